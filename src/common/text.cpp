@@ -1,0 +1,135 @@
+#include "common/text.h"
+
+#include <cctype>
+
+namespace corv {
+
+namespace {
+
+// Length of the UTF-8 sequence that starts with byte b; 1 for stray bytes.
+std::size_t SequenceLength(unsigned char b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+std::string Utf8Left(std::string_view text, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t count = 0; count < n && pos < text.size(); ++count) {
+    pos += SequenceLength(static_cast<unsigned char>(text[pos]));
+  }
+  if (pos > text.size()) pos = text.size();
+  return std::string(text.substr(0, pos));
+}
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) {
+    pos += SequenceLength(static_cast<unsigned char>(text[pos]));
+  }
+  return count;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = SequenceLength(b);
+    if (len == 1 && b >= 0x80) return false;
+    if (i + len > text.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Trim(std::string_view text) {
+  const char* blanks = " \t\r\n";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(blanks);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string RemoveChar(std::string_view text, char c) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (ch != c) out.push_back(ch);
+  }
+  return out;
+}
+
+std::string FirstUpper(std::string_view text) {
+  std::string out(text);
+  if (out.empty()) return out;
+  const auto b0 = static_cast<unsigned char>(out[0]);
+  if (b0 < 0x80) {
+    out[0] = static_cast<char>(std::toupper(b0));
+  } else if (b0 == 0xC3 && out.size() > 1) {
+    // Latin-1 supplement letters: lower case U+00E0..U+00FE (not U+00F7) map down by 0x20.
+    const auto b1 = static_cast<unsigned char>(out[1]);
+    if (b1 >= 0xA0 && b1 <= 0xBE && b1 != 0xB7) out[1] = static_cast<char>(b1 - 0x20);
+  }
+  return out;
+}
+
+std::string PadLeft(std::string_view text, std::size_t width) {
+  const std::size_t len = Utf8Length(text);
+  std::string out;
+  if (len < width) out.assign(width - len, ' ');
+  out.append(text);
+  return out;
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t len = Utf8Length(text);
+  if (len < width) out.append(width - len, ' ');
+  return out;
+}
+
+}  // namespace corv

@@ -1,0 +1,41 @@
+#pragma once
+// Scripted dialogs and browser for tests: every question is recorded; answers are
+// taken from a queue, or the question's default answer when the queue is empty.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/dialogs.h"
+
+namespace corv::testing {
+
+class FakeDialogs final : public Dialogs {
+ public:
+  struct Shown {
+    MsgIcon Icon;
+    std::string Text;
+    MsgButtons Buttons;
+  };
+
+  MsgResult Message(MsgIcon icon, const std::string& text, MsgButtons buttons, MsgResult defaultAnswer) override;
+  std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
+  std::optional<std::string> SaveFile(const FileDialogOptions& options) override;
+
+  std::vector<Shown> Messages;
+  std::deque<MsgResult> Answers;
+  std::vector<FileDialogOptions> FileDialogs;
+  std::deque<std::optional<std::string>> FileAnswers;  // empty queue: cancelled
+};
+
+class FakeBrowser final : public Browser {
+ public:
+  bool Open(const std::string& target) override {
+    Opened.push_back(target);
+    return Succeeds;
+  }
+  std::vector<std::string> Opened;
+  bool Succeeds = true;
+};
+
+}  // namespace corv::testing
