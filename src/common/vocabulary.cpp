@@ -18,14 +18,15 @@ struct VocabularyEntry {
 
 // The entries the program's messages use so far, with their built-in (German) texts.
 // The language file loader fills in the rest of the vocabulary.
-std::array<VocabularyEntry, 6>& Entries() {
-  static std::array<VocabularyEntry, 6> entries{{
+std::array<VocabularyEntry, 7>& Entries() {
+  static std::array<VocabularyEntry, 7> entries{{
       {"Common", "CmtCantCreateDir", 50, "Dies Directory kann nicht angelegt werden!", {}},
       {"Common", "CmtCantWriteFile", 30, "kann nicht geschrieben werden.", {}},
       {"Common", "CmtEntries", 20, "Einträge", {}},
       {"Common", "CmtDelete", 20, "löschen", {}},
       {"Common", "CmtError", 10, "Fehler", {}},
       {"Common", "CmtFile", 20, "Datei", {}},
+      {"Common", "CmtNotFound", 30, "nicht gefunden.", {}},
   }};
   static bool initialised = false;
   if (!initialised) {
