@@ -1,10 +1,11 @@
 #include "common/ini_file.h"
 
+#include "common/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -40,67 +41,6 @@ std::string CleanValue(std::string_view value) {
     if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   }
   return Trim(out);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes data to a new file next to path and renames it over path, so that readers
-// and a crash see either the old or the complete new file. The permission bits of an
-// existing file are kept (the password file must stay private); a new file gets the
-// usual ones (0666 less the umask).
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-
-  struct stat old_stat {};
-  const bool keep_mode = ::stat(path.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode);
-
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = "Cannot create a temporary file next to " + Quoted(path) + ": " + SystemErrorText(errno);
-    return false;
-  }
-
-  auto fail = [&](const std::string& what, int err) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    error = what + " " + Quoted(path) + ": " + SystemErrorText(err);
-    return false;
-  };
-  if (keep_mode && ::fchmod(fd, old_stat.st_mode & 07777) != 0) return fail("Cannot set the permissions of", errno);
-  if (!WriteAll(fd, data)) return fail("Cannot write", errno);
-  if (::fsync(fd) != 0) return fail("Cannot write", errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("Cannot write", errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("Cannot replace", errno);
-
-  // The rename itself lives in the folder; without this a crash may still bring back
-  // the old file. Not all file systems allow it, and the new file is in place anyway.
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
-  return true;
 }
 
 }  // namespace
@@ -421,7 +361,7 @@ bool IniFile::Save() {
     }
   }
   std::string error;
-  if (!WriteFileAtomically(path_, Content(), error)) {
+  if (!WriteFileAtomic(path_, Content(), error)) {
     error_ = error;
     return false;
   }

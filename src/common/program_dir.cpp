@@ -1,11 +1,12 @@
 #include "common/program_dir.h"
 
+#include "common/atomic_file.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,19 +70,6 @@ std::string AccountHome() {
   return "";
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The whole content of a file; false with errno set when it cannot be read.
 bool ReadAll(const fs::path& path, std::string& data) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -107,20 +95,9 @@ bool ReadAll(const fs::path& path, std::string& data) {
 std::string CopyFileAtomically(const fs::path& source, const fs::path& target) {
   std::string content;
   if (!ReadAll(source, content)) return "Cannot read " + Quoted(source.string()) + ": " + ErrorText(errno);
-  static std::atomic<unsigned> counter{0};
-  const std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                                    std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                               .string();
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return "Cannot create " + Quoted(target.string()) + ": " + ErrorText(errno);
-  int code = 0;
-  if (!WriteAll(fd, content)) code = errno;
-  if (code == 0 && ::fsync(fd) != 0) code = errno;
-  if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0 && ::rename(temp.c_str(), target.c_str()) != 0) code = errno;
-  if (code == 0) return "";
-  ::unlink(temp.c_str());
-  return "Cannot write " + Quoted(target.string()) + ": " + ErrorText(code);
+  std::string error;
+  WriteFileAtomic(target.string(), content, error);
+  return error;
 }
 
 }  // namespace
