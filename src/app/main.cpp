@@ -25,7 +25,9 @@ namespace {
 
 std::atomic<bool> g_stopRequested{false};
 
-void OnStopSignal(int) { g_stopRequested = true; }
+void OnStopSignal(int) {
+  g_stopRequested = true;
+}
 
 struct Options {
   bool Headless = false;
@@ -67,6 +69,10 @@ corv::TLogEntryType TypeOfBox(corv::MsgIcon icon) {
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  if (options.Headless && !options.Screenshot.empty()) {
+    std::fprintf(stderr, "corv: --screenshot needs a display (none found, or --headless given)\n");
+    return 2;
+  }
   std::unique_ptr<QCoreApplication> app;
   if (options.Headless) {
     app = std::make_unique<QCoreApplication>(argc, argv);
@@ -92,9 +98,9 @@ int main(int argc, char** argv) {
   corv::HeadlessBrowser headlessBrowser(toLog);
   corv::QtDialogs qtDialogs;
   corv::QtBrowser qtBrowser;
-  corv::AppServices() = corv::Services{&clock, &scheduler,
-                                       options.Headless ? static_cast<corv::Dialogs*>(&headlessDialogs) : &qtDialogs,
-                                       options.Headless ? static_cast<corv::Browser*>(&headlessBrowser) : &qtBrowser};
+  corv::AppServices() =
+      corv::Services{&clock, &scheduler, options.Headless ? static_cast<corv::Dialogs*>(&headlessDialogs) : &qtDialogs,
+                     options.Headless ? static_cast<corv::Browser*>(&headlessBrowser) : &qtBrowser};
 
   corv::ProgramLog log(home.Dir);
   corv::InstallProgramLog(&log);

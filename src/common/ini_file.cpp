@@ -137,11 +137,9 @@ bool IniFile::Load() {
       break;
     }
     std::size_t end = nl;
-    std::string eol = "\n";
-    if (end > start && text[end - 1] == '\r') {
-      --end;
-      eol = "\r\n";
-    }
+    const bool crlf = end > start && text[end - 1] == '\r';
+    if (crlf) --end;
+    std::string eol(crlf ? "\r\n" : "\n");
     if (!eol_seen) {
       new_eol_ = eol;
       eol_seen = true;

@@ -12,3 +12,17 @@ grep -q "Program started." "$home"/LOGS/*/*/*.LOG || { echo "no start entry in t
 grep -q "Program closed." "$home/Corvameter.LOG" || { echo "no end line in the detailed log"; exit 1; }
 ls "$home"/LOGS/*/*/*.BIN >/dev/null || { echo "day table not saved"; exit 1; }
 echo "corv started, showed the log window and closed cleanly"
+
+# Headless: no windows, runs until SIGTERM, then closes as cleanly.
+headless=$(mktemp -d)
+trap 'rm -rf "$home" "$headless"' EXIT
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$corv" --program-dir "$headless" &
+pid=$!
+for _ in $(seq 1 100); do
+  grep -qs "Program started." "$headless"/LOGS/*/*/*.LOG && break
+  sleep 0.1
+done
+kill -TERM "$pid"
+wait "$pid" || { echo "headless corv did not end cleanly on SIGTERM"; exit 1; }
+grep -q "Program closed." "$headless/Corvameter.LOG" || { echo "headless: no end line"; exit 1; }
+echo "headless corv ran and ended cleanly on SIGTERM"
