@@ -10,6 +10,10 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
+  # the network-namespace lab and its independent peers
+  iproute2 iputils-ping procps libcap2-bin python3-scapy
+  # fuzzing (libFuzzer comes with clang's runtime)
+  clang libclang-rt-14-dev
   # the programs at run time
   libqt6widgets6 libpcap0.8 xdg-utils
 )
