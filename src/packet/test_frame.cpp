@@ -60,6 +60,10 @@ std::size_t Utf8CutLength(std::string_view text, std::size_t limit) {
 bool BuildTestFrame(std::span<uint8_t> buffer, const TMacAddress& ownMac, bool fileMode, std::string_view fileName,
                     uint32_t fileSize, uint8_t fillByte) {
   if (buffer.size() < TestFrameBufferSize) return false;
+  // Everything from the tag up to the fill is rewritten, so nothing of an earlier test
+  // survives in the buffer: above all no FileMarker at 63 in a byte-pattern test after a
+  // file transfer, which would make every receiver start a file reception.
+  std::fill(buffer.begin() + TagOffset, buffer.begin() + FillStart, uint8_t{0});
   PutText(buffer, TagOffset, TestFrameTag);
   PutText(buffer, CommandOffset, StartCommand);
   std::fill(buffer.begin() + FillStart, buffer.begin() + TestFrameBufferSize, fillByte);

@@ -90,9 +90,10 @@ inline constexpr std::size_t IpCarriedHeaderLength = TagOffset + IpDataShift;  /
 // TestFrameBufferSize bytes; false otherwise): the tag at 14, StartCommand at 20, the fill
 // byte into 83..1520, then in file mode FileMarker at 63, offsets 68..88 cleared, the file
 // name cut to 21 bytes (never inside a UTF-8 sequence) and the file size at 89; otherwise
-// the originator MAC (own MAC) at 68, TimeMarker, send time 0 and BytesMarker. The
-// Ethernet header (0..13) is the caller's; bytes no field names are left as they are (the
-// caller clears the buffer before the first build of a test).
+// the originator MAC (own MAC) at 68, TimeMarker, send time 0 and BytesMarker. Every
+// other byte from 14 to 82 is cleared (frame number and frame length included: set them
+// afterwards), so the result never depends on what the buffer held before. The Ethernet
+// header (0..13) is the caller's and is left as it is.
 bool BuildTestFrame(std::span<uint8_t> buffer, const TMacAddress& ownMac, bool fileMode, std::string_view fileName,
                     uint32_t fileSize, uint8_t fillByte);
 // StartCommand at 20.
