@@ -13,9 +13,12 @@ class HeadlessDialogs final : public Dialogs {
   using Sink = std::function<void(MsgIcon icon, const std::string& line)>;
   explicit HeadlessDialogs(Sink sink);
 
-  MsgResult Message(MsgIcon icon, const std::string& text, MsgButtons buttons, MsgResult defaultAnswer) override;
+  MsgResult Show(const MessageRequest& request) override;
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
   std::optional<std::string> SaveFile(const FileDialogOptions& options) override;
+  void ShowTimedInfo(const std::string& text, int seconds) override;
+  void ShowAnimatedStatus(const std::string& title, const std::string& message) override;
+  void HideAnimatedStatus() override {}
 
  private:
   Sink sink_;
@@ -30,7 +33,7 @@ class HeadlessBrowser final : public Browser {
   HeadlessDialogs::Sink sink_;
 };
 
-// "Yes", "No", "OK", "Cancel".
+// "Yes", "No", "OK", "Cancel", "Retry".
 const char* MsgResultName(MsgResult result);
 
 }  // namespace corv

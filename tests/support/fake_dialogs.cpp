@@ -2,9 +2,13 @@
 
 namespace corv::testing {
 
-MsgResult FakeDialogs::Message(MsgIcon icon, const std::string& text, MsgButtons buttons, MsgResult defaultAnswer) {
-  Messages.push_back({icon, text, buttons});
-  if (Answers.empty()) return buttons == MsgButtons::Ok ? MsgResult::Ok : defaultAnswer;
+MsgResult FakeDialogs::Show(const MessageRequest& request) {
+  Messages.push_back({request.Icon, request.Text, request.Buttons, request.Caption});
+  if (Answers.empty()) {
+    if (request.Buttons == MsgButtons::Ok) return MsgResult::Ok;
+    if (request.Buttons == MsgButtons::RetryCancel) return MsgResult::Cancel;
+    return request.Default;
+  }
   const MsgResult answer = Answers.front();
   Answers.pop_front();
   return answer;

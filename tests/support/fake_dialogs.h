@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/dialogs.h"
@@ -16,16 +17,26 @@ class FakeDialogs final : public Dialogs {
     MsgIcon Icon;
     std::string Text;
     MsgButtons Buttons;
+    std::string Caption;
   };
 
-  MsgResult Message(MsgIcon icon, const std::string& text, MsgButtons buttons, MsgResult defaultAnswer) override;
+  MsgResult Show(const MessageRequest& request) override;
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
   std::optional<std::string> SaveFile(const FileDialogOptions& options) override;
+  void ShowTimedInfo(const std::string& text, int seconds) override { TimedInfos.push_back({text, seconds}); }
+  void ShowAnimatedStatus(const std::string& title, const std::string& message) override {
+    StatusShown = true;
+    StatusTexts.push_back(title + ": " + message);
+  }
+  void HideAnimatedStatus() override { StatusShown = false; }
 
   std::vector<Shown> Messages;
   std::deque<MsgResult> Answers;
   std::vector<FileDialogOptions> FileDialogs;
   std::deque<std::optional<std::string>> FileAnswers;  // empty queue: cancelled
+  std::vector<std::pair<std::string, int>> TimedInfos;
+  std::vector<std::string> StatusTexts;
+  bool StatusShown = false;
 };
 
 class FakeBrowser final : public Browser {

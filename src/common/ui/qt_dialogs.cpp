@@ -3,8 +3,19 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "common/toolkit_texts.h"
 
 namespace corv {
 
@@ -39,39 +50,108 @@ std::string QtFileFilter(const std::string& filter) {
   return out;
 }
 
-MsgResult QtDialogs::Message(MsgIcon icon, const std::string& text, MsgButtons buttons, MsgResult defaultAnswer) {
+QtDialogs::QtDialogs() = default;
+
+QtDialogs::~QtDialogs() {
+  delete status_;
+}
+
+MsgResult QtDialogs::Show(const MessageRequest& request) {
   QMessageBox box(ActiveWindow());
-  switch (icon) {
+  ToolkitText caption = ToolkitText::CaptionInformation;
+  switch (request.Icon) {
     case MsgIcon::Error:
       box.setIcon(QMessageBox::Critical);
-      box.setWindowTitle(QStringLiteral("Error"));
+      caption = ToolkitText::CaptionError;
       break;
     case MsgIcon::Warning:
       box.setIcon(QMessageBox::Warning);
-      box.setWindowTitle(QStringLiteral("Warning"));
+      caption = ToolkitText::CaptionWarning;
       break;
-    case MsgIcon::Information:
-      box.setIcon(QMessageBox::Information);
-      box.setWindowTitle(QStringLiteral("Information"));
-      break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
     case MsgIcon::Confirmation:
       box.setIcon(QMessageBox::Question);
-      box.setWindowTitle(QStringLiteral("Confirm"));
+      caption = ToolkitText::CaptionConfirmation;
       break;
   }
-  box.setText(Q(text));
-  if (buttons == MsgButtons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(defaultAnswer == MsgResult::Yes ? QMessageBox::Yes : QMessageBox::No);
-  } else {
-    box.setStandardButtons(QMessageBox::Ok);
+  box.setWindowTitle(Q(request.Caption.empty() ? ToolkitTextOf(caption) : request.Caption));
+  // The program's texts use a carriage return for a line break.
+  box.setText(Q(request.Text).replace('\r', '\n'));
+  // Buttons carry the toolkit texts of the chosen language.
+  struct Choice {
+    ToolkitText Text;
+    QMessageBox::ButtonRole Role;
+    MsgResult Result;
+  };
+  std::vector<Choice> choices;
+  switch (request.Buttons) {
+    case MsgButtons::Ok: choices = {{ToolkitText::MsgButtonOk, QMessageBox::AcceptRole, MsgResult::Ok}}; break;
+    case MsgButtons::YesNo:
+      choices = {{ToolkitText::MsgButtonYes, QMessageBox::YesRole, MsgResult::Yes},
+                 {ToolkitText::MsgButtonNo, QMessageBox::NoRole, MsgResult::No}};
+      break;
+    case MsgButtons::RetryCancel:
+      choices = {{ToolkitText::MsgButtonRetry, QMessageBox::AcceptRole, MsgResult::Retry},
+                 {ToolkitText::MsgButtonCancel, QMessageBox::RejectRole, MsgResult::Cancel}};
+      break;
   }
-  switch (box.exec()) {
-    case QMessageBox::Yes: return MsgResult::Yes;
-    case QMessageBox::No: return MsgResult::No;
-    case QMessageBox::Ok: return MsgResult::Ok;
-    default: return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
+  std::vector<QAbstractButton*> buttons;
+  for (const Choice& c : choices) {
+    QPushButton* b = box.addButton(Q(ToolkitTextOf(c.Text)), c.Role);
+    buttons.push_back(b);
+    if (c.Result == request.Default) box.setDefaultButton(b);
   }
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return choices[i].Result;
+  }
+  // Closed without a button: the last choice (OK, No or Cancel).
+  return choices.back().Result;
+}
+
+void QtDialogs::ShowTimedInfo(const std::string& text, int seconds) {
+  QMessageBox box(ActiveWindow());
+  box.setIcon(QMessageBox::Information);
+  box.setWindowTitle(Q(ToolkitTextOf(ToolkitText::CaptionInformation)));
+  box.setText(Q(text).replace('\r', '\n'));
+  box.addButton(Q(ToolkitTextOf(ToolkitText::MsgButtonOk)), QMessageBox::AcceptRole);
+  if (seconds > 0) QTimer::singleShot(seconds * 1000, &box, [&box] { box.done(0); });
+  box.exec();
+}
+
+void QtDialogs::ShowAnimatedStatus(const std::string& title, const std::string& message) {
+  if (!status_) {
+    auto* frame = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    frame->setFrameShape(QFrame::Box);
+    status_ = frame;
+    status_->setObjectName(QStringLiteral("FormAnimatedStatus"));
+    auto* layout = new QVBoxLayout(status_);
+    auto* titleLabel = new QLabel(status_);
+    titleLabel->setObjectName(QStringLiteral("LblTitle"));
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    auto* messageLabel = new QLabel(status_);
+    messageLabel->setObjectName(QStringLiteral("LblMessage"));
+    auto* busy = new QProgressBar(status_);
+    busy->setRange(0, 0);  // a moving bar: busy, duration unknown
+    layout->addWidget(titleLabel);
+    layout->addWidget(messageLabel);
+    layout->addWidget(busy);
+  }
+  status_->findChild<QLabel*>(QStringLiteral("LblTitle"))->setText(Q(title));
+  status_->findChild<QLabel*>(QStringLiteral("LblMessage"))->setText(Q(message));
+  status_->adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    status_->move(screen->availableGeometry().center() - status_->rect().center());
+  }
+  status_->show();
+  // Shown during long work on the window thread: paint it now.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtDialogs::HideAnimatedStatus() {
+  if (status_) status_->hide();
 }
 
 std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& options) {

@@ -10,9 +10,17 @@ namespace corv {
 
 class QtDialogs final : public Dialogs {
  public:
-  MsgResult Message(MsgIcon icon, const std::string& text, MsgButtons buttons, MsgResult defaultAnswer) override;
+  QtDialogs();
+  ~QtDialogs() override;
+  MsgResult Show(const MessageRequest& request) override;
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
   std::optional<std::string> SaveFile(const FileDialogOptions& options) override;
+  void ShowTimedInfo(const std::string& text, int seconds) override;
+  void ShowAnimatedStatus(const std::string& title, const std::string& message) override;
+  void HideAnimatedStatus() override;
+
+ private:
+  QWidget* status_ = nullptr;  // the small status window, made when first needed
 };
 
 class QtBrowser final : public Browser {
