@@ -79,6 +79,27 @@ void Button::Click() {
   if (Enabled() && Visible() && OnClick) OnClick();
 }
 
+// MenuItem
+
+MenuItem::MenuItem(Form& owner, std::string name, std::string caption, bool checkable)
+    : Control(owner, std::move(name), ControlKind::MenuItem), caption_(std::move(caption)), checkable_(checkable) {}
+
+void MenuItem::SetCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  Notify(ControlChange::Caption);
+}
+
+void MenuItem::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Notify(ControlChange::Value);
+}
+
+void MenuItem::Click() {
+  if (Enabled() && OnClick) OnClick();
+}
+
 // Edit
 
 Edit::Edit(Form& owner, std::string name, std::string text)

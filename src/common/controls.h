@@ -17,7 +17,7 @@ class Form;
 using Rgb = uint32_t;
 inline constexpr Rgb DefaultColor = 0xFF000000u;
 
-enum class ControlKind { Button, Edit, SpinEdit, CheckBox, RadioGroup, ComboBox, Label, Memo, Grid };
+enum class ControlKind { Button, Edit, SpinEdit, CheckBox, RadioGroup, ComboBox, Label, Memo, Grid, MenuItem };
 
 // What changed, so that a view updates only that.
 enum class ControlChange {
@@ -84,6 +84,25 @@ class Button final : public Control {
 
  private:
   std::string caption_;
+};
+
+// A menu command; checkable items carry a check mark.
+class MenuItem final : public Control {
+ public:
+  MenuItem(Form& owner, std::string name, std::string caption = {}, bool checkable = false);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  bool Checkable() const { return checkable_; }
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  // Runs the handler when the item is enabled.
+  void Click();
+  std::function<void()> OnClick;
+
+ private:
+  std::string caption_;
+  bool checkable_;
+  bool checked_ = false;
 };
 
 class Edit final : public Control {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/help.h"
 #include "common/text.h"
 
 namespace corv {
@@ -75,6 +76,10 @@ int Form::Subscribe(Listener listener) {
 
 void Form::Unsubscribe(int id) {
   std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Form::ShowHelp() const {
+  OpenHelp(helpAnchor_);
 }
 
 void Form::SetMetrics(const ViewMetrics* metrics) {

@@ -61,6 +61,12 @@ class Form {
   int Subscribe(Listener listener);
   void Unsubscribe(int id);
 
+  // The window's place in the help file ("#Sender"); empty for the start of the file.
+  const std::string& HelpAnchor() const { return helpAnchor_; }
+  void SetHelpAnchor(std::string anchor) { helpAnchor_ = std::move(anchor); }
+  // The help key (F1): opens the help file at the window's anchor.
+  void ShowHelp() const;
+
   const ViewMetrics& Metrics() const { return *metrics_; }
   void SetMetrics(const ViewMetrics* metrics);  // nullptr: the fixed estimate
 
@@ -82,6 +88,7 @@ class Form {
   std::vector<Control*> controls_;
   std::vector<std::pair<int, Listener>> listeners_;
   int nextListener_ = 1;
+  std::string helpAnchor_;
   const ViewMetrics* metrics_;
 };
 

@@ -1,6 +1,7 @@
 #include "common/ui/form_binder.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,11 +9,13 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -49,6 +52,7 @@ class QtViewMetrics final : public ViewMetrics {
 struct FormBinder::Binding {
   Control* control = nullptr;
   QWidget* widget = nullptr;
+  QAction* action = nullptr;             // menu items
   GridTableModel* gridModel = nullptr;   // grids
   QButtonGroup* radioButtons = nullptr;  // radio groups
 };
@@ -61,6 +65,10 @@ FormBinder::FormBinder(Form& form, QWidget* window)
   RefreshWindow(ControlChange::Caption);
   RefreshWindow(ControlChange::Shape);
   window_->installEventFilter(this);
+  // The help key opens the help file at the window's anchor.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window_);
+  help->setContext(Qt::WindowShortcut);
+  connect(help, &QShortcut::activated, this, [this] { form_.ShowHelp(); });
   subscription_ = form_.Subscribe([this](Control* c, ControlChange change, int row) {
     if (c) {
       Refresh(c, change, row);
@@ -77,12 +85,32 @@ FormBinder::~FormBinder() {
 }
 
 void FormBinder::BindControl(Control& control) {
+  if (control.Kind() == ControlKind::MenuItem) {
+    auto* action = window_->findChild<QAction*>(Q(control.Name()));
+    if (!action) {
+      unbound_ << Q(control.Name());
+      return;
+    }
+    auto* model = static_cast<MenuItem*>(&control);
+    action->setCheckable(model->Checkable());
+    connect(action, &QAction::triggered, this, [this, model] {
+      if (!updating_) model->Click();
+    });
+    auto b = std::make_unique<Binding>();
+    b->control = &control;
+    b->action = action;
+    bindings_.push_back(std::move(b));
+    Refresh(&control, ControlChange::Caption, -1);
+    Refresh(&control, ControlChange::Value, -1);
+    return;
+  }
   QWidget* w = window_->findChild<QWidget*>(Q(control.Name()));
   auto b = std::make_unique<Binding>();
   b->control = &control;
   b->widget = w;
   bool fits = w != nullptr;
   switch (control.Kind()) {
+    case ControlKind::MenuItem: break;
     case ControlKind::Button: {
       auto* button = qobject_cast<QAbstractButton*>(w);
       fits = button;
@@ -188,9 +216,22 @@ void FormBinder::Refresh(Control* control, ControlChange change, int row) {
     }
   }
   if (!b) return;
-  QWidget* w = b->widget;
   const bool wasUpdating = updating_;
   updating_ = true;
+  if (b->action) {
+    auto* model = static_cast<MenuItem*>(control);
+    if (change == ControlChange::State) {
+      b->action->setEnabled(control->Enabled());
+      b->action->setVisible(control->Visible());
+      b->action->setToolTip(Q(control->Hint()));
+      b->action->setStatusTip(Q(control->Hint()));
+    }
+    if (change == ControlChange::Caption && !model->Caption().empty()) b->action->setText(Q(model->Caption()));
+    if (change == ControlChange::Value) b->action->setChecked(model->Checked());
+    updating_ = wasUpdating;
+    return;
+  }
+  QWidget* w = b->widget;
   if (change == ControlChange::State) {
     w->setEnabled(control->Enabled());
     w->setVisible(control->Visible());
@@ -293,6 +334,7 @@ void FormBinder::Refresh(Control* control, ControlChange change, int row) {
       }
       break;
     }
+    case ControlKind::MenuItem: break;
     case ControlKind::Grid: {
       auto* table = static_cast<QTableView*>(w);
       auto* model = static_cast<Grid*>(control);

@@ -1,0 +1,96 @@
+#include "app/corv_program.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "app/language_texts.h"
+#include "common/services.h"
+#include "config/start_parameters.h"
+
+namespace corv {
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+CorvProgram::CorvProgram(const ProgramFolders& folders, CorvStart start, StartupUi& ui)
+    : Log(folders.ProgramDir), folders_(folders), start_(std::move(start)), ui_(ui) {
+  InstallProgramLog(&Log);
+  Language().LanguageDir = folders_.ProgramDir;
+  Language().SecondDir = start_.ShareDir;
+  if (AppServices().scheduler) {
+    timerStartEcho_ = AppServices().scheduler->CreateTimer(500, [this] { TimerStartEchoTimer(); });
+    timerStartEcho_->SetSingleShot(true);
+  }
+}
+
+CorvProgram::~CorvProgram() {
+  if (InstalledProgramLog() == &Log) InstallProgramLog(nullptr);
+}
+
+bool CorvProgram::UnattendedJobAsked() const {
+  return HasEchoParameter(start_.Params) || ProfileParameter(start_.Params).has_value();
+}
+
+void CorvProgram::CreateWindows() {
+  Dialogs& dialogs = *AppServices().dialogs;
+  dialogs.ShowAnimatedStatus("Corvameter", "Loading .....        ");
+  // The windows of this version exist as members already (main window, product
+  // information, program log); later windows are created here in their order.
+  dialogs.HideAnimatedStatus();
+}
+
+void CorvProgram::FormShow() {
+  Log.WriteDetailedLogLine(kStartLine);
+
+  Language().LanguageFileName = "ENG.INI";
+  LoadLanguageTexts(true);
+
+  settingsFile_ = SettingsFileFromCommandLine(start_.Params);
+  if (settingsFile_.empty()) settingsFile_ = folders_.ConfigDir + "CORV.INI";
+  // First start is judged on the default settings file, whatever "/INI:" names.
+  MainWindow.FirstStart = !IsFile(folders_.ConfigDir + "CORV.INI");
+
+  Log.LoadTodaysProgramLog();
+
+  const bool echo = HasEchoParameter(start_.Params);
+  const std::optional<std::string> profile = ProfileParameter(start_.Params);
+  if (!start_.Headless) ui_.ShowProductInfo(ProductInfo, echo || profile ? 2500 : 0);
+
+  if (echo && timerStartEcho_) timerStartEcho_->Start();
+
+  if (profile) {
+    const std::string path = ProfileFilePath(*profile, folders_.ProfilesDir);
+    if (!IsFile(path)) {
+      AppServices().dialogs->Error("Parameter Profile File \"" + path + "\" not found!");
+    } else {
+      LogMessage(TLogEntryType::Prg_Warning, "",
+                 "Unattended test sequences are not available in this version: " + path);
+    }
+  }
+}
+
+void CorvProgram::TimerStartEchoTimer() {
+  timerStartEcho_->Stop();
+  if (MainWindow.BtnEcho.Enabled()) {
+    MainWindow.BtnEcho.Click();
+  } else {
+    LogMessage(TLogEntryType::Prg_Warning, "", "Echo only mode is not available in this version.");
+  }
+}
+
+void CorvProgram::FormClose() {
+  MainWindow.StopSingleTests();
+  if (timerStartEcho_) timerStartEcho_->Stop();
+  LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
+  Log.WriteDetailedLogLine("Program closed.");
+  Log.SaveProgramLogDay(AppServices().clock->Now());
+}
+
+}  // namespace corv

@@ -1,0 +1,68 @@
+#pragma once
+// The program's windows and its start-up and shut-down, in their fixed order. The
+// entry point creates one CorvProgram after the folders, services and rights are in
+// place; views attach to its windows.
+//
+// Window thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/product_info.h"
+#include "common/scheduler.h"
+#include "config/program_folders.h"
+#include "results/program_log.h"
+
+namespace corv {
+
+// What start-up needs to show beyond the window models.
+class StartupUi {
+ public:
+  virtual ~StartupUi() = default;
+  // Shows the product information; closes it after autoCloseMs when > 0, else returns
+  // when the user has closed it.
+  virtual void ShowProductInfo(TFormProductInfo& info, int autoCloseMs) = 0;
+};
+
+struct CorvStart {
+  std::vector<std::string> Params;  // the system's start parameters ("ECHO", "PROFILE:...", "/INI:...")
+  bool Headless = false;
+  std::string ShareDir;  // the shipped files, second place of the language file
+};
+
+class CorvProgram {
+ public:
+  CorvProgram(const ProgramFolders& folders, CorvStart start, StartupUi& ui);
+  ~CorvProgram();
+
+  ProgramLog Log;
+  TFormCorvameterMain MainWindow;
+  TFormProductInfo ProductInfo;
+
+  // Creates the windows (the loading status window is shown meanwhile).
+  void CreateWindows();
+  // The main window's first show, in its fixed order of steps.
+  void FormShow();
+  // Shut-down, in its fixed order.
+  void FormClose();
+
+  // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
+  const std::string& SettingsFile() const { return settingsFile_; }
+  // Whether an unattended job was asked for ("ECHO" or "PROFILE:").
+  bool UnattendedJobAsked() const;
+  const ProgramFolders& Folders() const { return folders_; }
+
+  static constexpr const char* kStartLine = "Program (V 3.14 26.01.2006) started.";
+
+ private:
+  void TimerStartEchoTimer();
+
+  ProgramFolders folders_;
+  CorvStart start_;
+  StartupUi& ui_;
+  std::string settingsFile_;
+  std::unique_ptr<Timer> timerStartEcho_;
+};
+
+}  // namespace corv

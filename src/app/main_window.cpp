@@ -1,0 +1,134 @@
+#include "app/main_window.h"
+
+#include <utility>
+
+#include "common/services.h"
+#include "common/wait_milliseconds.h"
+
+namespace corv {
+
+namespace {
+constexpr uint32_t kStopWaitMs = 250;
+}
+
+TFormCorvameterMain::TFormCorvameterMain()
+    : Form("FormCorvameterMain", "Corvameter"),
+      BtnTestWithEcho(*this, "BtnTestWithEcho", "&Test with Echo"),
+      BtnSender(*this, "BtnSender", "&Sender"),
+      BtnReceiver(*this, "BtnReceiver", "&Receiver"),
+      BtnEcho(*this, "BtnEcho", "&Echo only"),
+      BtnNetworkTests(*this, "BtnNetworkTests", "&Network Tests"),
+      BtnInfo(*this, "BtnInfo", "&Info"),
+      PanelLogo(*this, "PanelLogo", "Corv"),
+      MenuItemNetworkTests(*this, "MenuItemNetworkTests", "&Network Tests"),
+      MenuItemNetworkConfiguration(*this, "MenuItemNetworkConfiguration", "Network Configuration"),
+      MenuItemConfig(*this, "MenuItemConfig", "&Configuration"),
+      MenuItemAddressScanner(*this, "MenuItemAddressScanner", "Scan for Addresses able to echo"),
+      MenuItemWebServerforMirrix(*this, "MenuItemWebServerforMirrix", "Web Server for Mirrix"),
+      MenuItemExit(*this, "MenuItemExit", "&Exit"),
+      MenuItemViewNDISInterfaceStatus(*this, "MenuItemViewNDISInterfaceStatus", "&NDIS Interface Status", true),
+      MenuItemViewWizard(*this, "MenuItemViewWizard", "Program Wizard (in German)"),
+      MenuItemViewLog(*this, "MenuItemViewLog", "Program Log"),
+      MenuItemViewHTMLHelp(*this, "MenuItemViewHTMLHelp", "HTML &Helpfile"),
+      MenuItemFirstStepsGerman(*this, "MenuItemFirstStepsGerman", "First Steps (German)"),
+      MenuItemInfo(*this, "MenuItemInfo", "&Info"),
+      StatusBarMain(*this, "StatusBarMain") {
+  BtnTestWithEcho.OnClick = [this] { BtnTestWithEchoClick(); };
+  BtnSender.OnClick = [this] { BtnSenderClick(); };
+  BtnReceiver.OnClick = [this] { BtnReceiverClick(); };
+  BtnEcho.OnClick = [this] { BtnEchoClick(); };
+  BtnNetworkTests.OnClick = [this] { BtnNetworkTestsClick(); };
+  MenuItemNetworkTests.OnClick = [this] { BtnNetworkTestsClick(); };
+  MenuItemViewNDISInterfaceStatus.OnClick = [this] { MenuItemViewNDISInterfaceStatusClick(); };
+  MenuItemViewHTMLHelp.OnClick = [this] { MenuItemViewHTMLHelpClick(); };
+  MenuItemFirstStepsGerman.OnClick = [this] { MenuItemFirstStepsGermanClick(); };
+  PanelLogo.OnClick = [this] { PanelLogoClick(); };
+  PanelLogo.SetHint("About Corv");
+  SetLinks({});
+}
+
+void TFormCorvameterMain::NotYet(Control& control, const std::string& what) {
+  control.SetEnabled(false);
+  control.SetHint("Not available in this version: " + what + ".");
+}
+
+void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
+  links_ = std::move(links);
+  // The windows of these commands come with later versions of the program.
+  NotYet(BtnTestWithEcho, "the test with echo needs the sender and the receiver");
+  NotYet(BtnSender, "the sender window");
+  NotYet(BtnReceiver, "the receiver window");
+  NotYet(BtnEcho, "echo-only mode needs the receiver");
+  NotYet(BtnNetworkTests, "the test sequences window");
+  NotYet(MenuItemNetworkTests, "the test sequences window");
+  NotYet(MenuItemNetworkConfiguration, "the network configuration window");
+  NotYet(MenuItemConfig, "the configuration window");
+  NotYet(MenuItemAddressScanner, "the address scanner");
+  NotYet(MenuItemWebServerforMirrix, "the web server for mirrix");
+  NotYet(MenuItemViewWizard, "the program wizard");
+
+  const auto wire = [](auto& control, const std::function<void()>& action, const std::string& what, auto* self) {
+    if (action) {
+      control.OnClick = action;
+      control.SetEnabled(true);
+      control.SetHint("");
+    } else {
+      self->NotYet(control, what);
+    }
+  };
+  wire(MenuItemViewLog, links_.ShowLog, "the program log", this);
+  wire(BtnInfo, links_.ShowProductInfo, "the product information", this);
+  wire(MenuItemInfo, links_.ShowProductInfo, "the product information", this);
+  wire(MenuItemExit, links_.Exit, "exit", this);
+  MenuItemViewNDISInterfaceStatus.SetEnabled(static_cast<bool>(links_.ShowInterfaceStatus));
+  MenuItemViewNDISInterfaceStatus.SetHint(
+      links_.ShowInterfaceStatus ? "" : "Not available in this version: the interface status window.");
+  MenuItemViewHTMLHelp.SetEnabled(static_cast<bool>(links_.OpenInBrowser));
+  PanelLogo.SetEnabled(static_cast<bool>(links_.OpenInBrowser));
+  MenuItemFirstStepsGerman.SetEnabled(static_cast<bool>(links_.OpenDocument));
+}
+
+void TFormCorvameterMain::StopSingleTests() {
+  const auto step = [](const std::function<bool()>& condition, const std::function<void()>& action) {
+    if (condition && action && condition()) {
+      action();
+      WaitMilliseconds(*AppServices().clock, *AppServices().scheduler, kStopWaitMs);
+    }
+  };
+  const SingleTestsControl& t = SingleTests;
+  if (t.AdapterOpen && t.CloseAdapter && t.AdapterOpen()) t.CloseAdapter();
+  step(t.ReceiverRunning, t.StopReceiver);
+  step(t.ReceiverVisible, t.CloseReceiver);
+  step(t.SenderRunning, t.StopSender);
+  step(t.SenderVisible, t.CloseSender);
+}
+
+// The entry commands of the single tests arrive with the sender and receiver windows;
+// until then their buttons are disabled and these do nothing.
+void TFormCorvameterMain::BtnTestWithEchoClick() {}
+void TFormCorvameterMain::BtnSenderClick() {}
+void TFormCorvameterMain::BtnReceiverClick() {}
+void TFormCorvameterMain::BtnEchoClick() {}
+void TFormCorvameterMain::BtnNetworkTestsClick() {}
+
+void TFormCorvameterMain::MenuItemViewNDISInterfaceStatusClick() {
+  if (!links_.ShowInterfaceStatus) return;
+  MenuItemViewNDISInterfaceStatus.SetChecked(!MenuItemViewNDISInterfaceStatus.Checked());
+  links_.ShowInterfaceStatus(MenuItemViewNDISInterfaceStatus.Checked());
+}
+
+void TFormCorvameterMain::MenuItemViewHTMLHelpClick() {
+  if (links_.OpenInBrowser) links_.OpenInBrowser(links_.ProgramDir + "HELP/Corv-E.htm");
+}
+
+void TFormCorvameterMain::MenuItemFirstStepsGermanClick() {
+  const std::string path = links_.ProgramDir + "HELP/Corvameter VoIP.pdf";
+  if (links_.OpenDocument && links_.FileExists && links_.FileExists(path)) links_.OpenDocument(path);
+}
+
+void TFormCorvameterMain::PanelLogoClick() {
+  // The maker's page is the manual's page about the product: it needs no network.
+  if (links_.OpenInBrowser) links_.OpenInBrowser(links_.ProgramDir + "HELP/Corv-E.htm#About");
+}
+
+}  // namespace corv

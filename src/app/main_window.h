@@ -1,0 +1,92 @@
+#pragma once
+// The main window: five entry commands, the menu, the status bar, and the program-wide
+// state it owns (echo-only mode, first start). Commands of windows this build does not
+// have stay disabled and say so in their hint.
+//
+// Window thread only.
+#include <functional>
+#include <string>
+
+#include "common/form.h"
+
+namespace corv {
+
+// What the single tests offer to StopSingleTests; empty functions mean "not there".
+struct SingleTestsControl {
+  std::function<bool()> AdapterOpen;
+  std::function<void()> CloseAdapter;
+  std::function<bool()> ReceiverRunning;
+  std::function<void()> StopReceiver;
+  std::function<bool()> ReceiverVisible;
+  std::function<void()> CloseReceiver;
+  std::function<bool()> SenderRunning;
+  std::function<void()> StopSender;
+  std::function<bool()> SenderVisible;
+  std::function<void()> CloseSender;
+};
+
+// The windows and actions the main window's commands reach; empty ones are not built.
+struct MainWindowLinks {
+  std::function<void()> ShowLog;
+  std::function<void()> ShowProductInfo;
+  std::function<void(bool shown)> ShowInterfaceStatus;
+  std::function<void()> Exit;
+  std::function<bool(const std::string& target)> OpenInBrowser;
+  std::function<bool(const std::string& target)> OpenDocument;  // the desktop's handler
+  std::function<bool(const std::string& path)> FileExists;
+  std::string ProgramDir;  // ends with "/"
+};
+
+class TFormCorvameterMain final : public Form {
+ public:
+  TFormCorvameterMain();
+
+  Button BtnTestWithEcho;
+  Button BtnSender;
+  Button BtnReceiver;
+  Button BtnEcho;
+  Button BtnNetworkTests;
+  Button BtnInfo;
+  Button PanelLogo;
+  MenuItem MenuItemNetworkTests;
+  MenuItem MenuItemNetworkConfiguration;
+  MenuItem MenuItemConfig;
+  MenuItem MenuItemAddressScanner;
+  MenuItem MenuItemWebServerforMirrix;
+  MenuItem MenuItemExit;
+  MenuItem MenuItemViewNDISInterfaceStatus;
+  MenuItem MenuItemViewWizard;
+  MenuItem MenuItemViewLog;
+  MenuItem MenuItemViewHTMLHelp;
+  MenuItem MenuItemFirstStepsGerman;
+  MenuItem MenuItemInfo;
+  Label StatusBarMain;
+
+  // Connects the commands to what exists; commands without a target stay disabled.
+  void SetLinks(MainWindowLinks links);
+  SingleTestsControl SingleTests;
+
+  void ShowMainStatus(const std::string& text) { StatusBarMain.SetCaption(text); }
+  // Closes the adapter and stops/closes receiver and sender, waiting 250 ms after each
+  // step that happened (the main loop keeps running meanwhile).
+  void StopSingleTests();
+
+  bool EchoOnlyMode = false;
+  bool FirstStart = false;
+
+  void BtnTestWithEchoClick();
+  void BtnSenderClick();
+  void BtnReceiverClick();
+  void BtnEchoClick();
+  void BtnNetworkTestsClick();
+  void MenuItemViewNDISInterfaceStatusClick();
+  void MenuItemViewHTMLHelpClick();
+  void MenuItemFirstStepsGermanClick();
+  void PanelLogoClick();
+
+ private:
+  void NotYet(Control& control, const std::string& what);
+  MainWindowLinks links_;
+};
+
+}  // namespace corv
