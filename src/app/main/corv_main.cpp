@@ -1,24 +1,35 @@
-// corv: the tester's entry point. Sets up the program folder, the services (clock,
-// main loop, dialogs, browser), the program log and its window, and runs the main
-// loop until the window is closed or, headless, until SIGINT/SIGTERM.
+// corv: the tester's entry point. Fixes the folders, installs the services (clock, main
+// loop, dialogs, browser), checks the rights, creates the windows and runs start-up,
+// the main loop and shut-down in their fixed order. With --headless (or without a
+// display) the same runs without showing windows: questions are answered with their
+// defaults and written to the program log.
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/command_options.h"
+#include "app/corv_program.h"
+#include "app/document_opener.h"
+#include "app/linux_desktop.h"
+#include "app/rights_check.h"
+#include "app/ui/corv_application.h"
+#include "app/ui/gui_startup.h"
+#include "app/ui/main_window_view.h"
 #include "common/clock.h"
 #include "common/headless_dialogs.h"
+#include "common/help.h"
 #include "common/program_dir.h"
 #include "common/qt/qt_scheduler.h"
 #include "common/services.h"
+#include "common/toolkit_texts.h"
 #include "common/ui/qt_dialogs.h"
-#include "results/program_log.h"
+#include "config/program_folders.h"
 #include "results/ui/form_log_view.h"
 
 namespace {
@@ -29,34 +40,6 @@ void OnStopSignal(int) {
   g_stopRequested = true;
 }
 
-struct Options {
-  bool Headless = false;
-  std::string Screenshot;  // write a picture of the log window there and end
-};
-
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return (x && *x) || (wayland && *wayland) || (platform && *platform);
-}
-
-Options ParseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--headless") {
-      o.Headless = true;
-    } else if (a == "--screenshot" && i + 1 < argc) {
-      o.Screenshot = argv[++i];
-    } else if (a.rfind("--screenshot=", 0) == 0) {
-      o.Screenshot = a.substr(13);
-    }
-  }
-  if (!HasDisplay()) o.Headless = true;
-  return o;
-}
-
 corv::TLogEntryType TypeOfBox(corv::MsgIcon icon) {
   switch (icon) {
     case corv::MsgIcon::Error: return corv::TLogEntryType::Prg_Error;
@@ -65,78 +48,143 @@ corv::TLogEntryType TypeOfBox(corv::MsgIcon icon) {
   }
 }
 
+// Without a program log yet (before start-up), boxes of a headless run go to stderr.
+void ToLog(corv::MsgIcon icon, const std::string& line) {
+  if (corv::InstalledProgramLog()) {
+    corv::LogMessage(TypeOfBox(icon), "", line);
+  } else {
+    std::fprintf(stderr, "corv: %s\n", line.c_str());
+  }
+}
+
+class HeadlessStartup final : public corv::StartupUi {
+ public:
+  void ShowProductInfo(corv::TFormProductInfo&, int) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
-  if (options.Headless && !options.Screenshot.empty()) {
-    std::fprintf(stderr, "corv: --screenshot needs a display (none found, or --headless given)\n");
+  const corv::CommandOptions options = corv::ParseCommandOptions(argc, argv, corv::DisplayAvailable());
+  if (!options.Error.empty()) {
+    std::fprintf(stderr, "corv: %s\n%s", options.Error.c_str(), corv::UsageText().c_str());
     return 2;
   }
-  std::unique_ptr<QCoreApplication> app;
-  if (options.Headless) {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QApplication>(argc, argv);
+  if (options.Help) {
+    std::fputs(corv::UsageText().c_str(), stdout);
+    return 0;
   }
-  QCoreApplication::setApplicationName(QStringLiteral("corv"));
+  if (options.Version) {
+    std::printf("corv %s (%s)\n", corv::kProgramVersion, corv::kProgramDate);
+    return 0;
+  }
 
-  const corv::ProgramDirChoice home = corv::ProgramDirForThisProcess("corv", argc, argv);
-  if (home.Dir.empty()) {
-    std::fprintf(stderr, "corv: no program folder: %s\n", home.Reason.c_str());
-    return 2;
-  }
-  for (const std::string& problem : corv::CopyMissingResources(corv::ShareDir("corv"), home.Dir)) {
-    std::fprintf(stderr, "corv: %s\n", problem.c_str());
-  }
+  // Headless runs still get a QApplication (charts are drawn into files later), on the
+  // offscreen platform, which needs no display.
+  if (options.Headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  corv::CorvApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("corv"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Corvameter"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  corv::SelectToolkitLanguage(0);
 
   corv::SystemClock clock;
   corv::QtScheduler scheduler;
-  // Without a display nobody can answer: questions and their default answers go to the log.
-  const auto toLog = [](corv::MsgIcon icon, const std::string& line) { corv::LogMessage(TypeOfBox(icon), "", line); };
-  corv::HeadlessDialogs headlessDialogs(toLog);
-  corv::HeadlessBrowser headlessBrowser(toLog);
+  corv::HeadlessDialogs headlessDialogs(ToLog);
   corv::QtDialogs qtDialogs;
-  corv::QtBrowser qtBrowser;
+  corv::LinuxDesktop desktop;
+  corv::DocumentOpener opener(desktop);
+  corv::BrowserChain browser(opener);
+  corv::HeadlessBrowser headlessBrowser(ToLog);
   corv::AppServices() =
       corv::Services{&clock, &scheduler, options.Headless ? static_cast<corv::Dialogs*>(&headlessDialogs) : &qtDialogs,
-                     options.Headless ? static_cast<corv::Browser*>(&headlessBrowser) : &qtBrowser};
+                     options.Headless ? static_cast<corv::Browser*>(&headlessBrowser) : &browser};
 
-  corv::ProgramLog log(home.Dir);
-  corv::InstallProgramLog(&log);
-  corv::WriteDetailedLogLine("Program started (" + home.Dir + ")");
-  log.LoadTodaysProgramLog();
-  corv::LogMessage(corv::TLogEntryType::Prg_Status, "", "Program started.");
+  const corv::ProgramDirChoice home = corv::ProgramDirForThisProcess("corv", argc, argv);
+  if (home.Dir.empty() || !home.Error.empty()) {
+    std::fprintf(stderr, "corv: no program folder: %s %s\n", home.Reason.c_str(), home.Error.c_str());
+    return 2;
+  }
+  const std::string shareDir = corv::ShareDir("corv");
+  for (const std::string& problem : corv::CopyMissingResources(shareDir, home.Dir)) {
+    std::fprintf(stderr, "corv: %s\n", problem.c_str());
+  }
+  const corv::ProgramFolders folders = corv::FixProgramFolders(home.Dir);
 
+  // Raw frames and adapter control need these rights; without them nothing can work.
+  std::string missing;
+  if (!corv::HasNetworkRights(missing)) {
+    std::fprintf(stderr, "corv: missing capabilities: %s (see README: setcap)\n", missing.c_str());
+    corv::AppServices().dialogs->Error(corv::kRightsMessage);
+    corv::ResetAppServices();
+    return 1;
+  }
+
+  std::unique_ptr<corv::GuiStartup> guiStartup;
+  HeadlessStartup headlessStartup;
+  std::unique_ptr<corv::MainWindowView> mainView;
+  if (!options.Headless) guiStartup = std::make_unique<corv::GuiStartup>(nullptr);
+  corv::CorvProgram program(folders, corv::CorvStart{options.Params, options.Headless, shareDir},
+                            options.Headless ? static_cast<corv::StartupUi&>(headlessStartup) : *guiStartup);
+
+  corv::SetHelpOpener([&opener, &folders](const std::string& anchor) {
+    opener.OpenInBrowser(folders.ProgramDir + "HELP/Corv-E.htm" + anchor);
+  });
+  corv::SetMainStatusSink([&program](const std::string& text) { program.MainWindow.ShowMainStatus(text); });
+
+  bool closing = false;
+  const auto shutDown = [&] {
+    if (closing) return;
+    closing = true;
+    program.FormClose();
+    QCoreApplication::quit();
+  };
+  corv::MainWindowLinks links;
+  links.ShowLog = [&program] { program.Log.Window().BringToFront(); };
+  links.ShowProductInfo = [&program, &guiStartup] {
+    if (guiStartup) guiStartup->ShowProductInfo(program.ProductInfo, 0);
+  };
+  links.Exit = shutDown;
+  links.OpenInBrowser = [](const std::string& target) { return corv::AppServices().browser->Open(target); };
+  links.OpenDocument = [&desktop](const std::string& path) { return desktop.ShellOpen(corv::TargetAsUrl(path)); };
+  links.FileExists = [&desktop](const std::string& path) { return desktop.FileExists(path); };
+  links.ProgramDir = folders.ProgramDir;
+  program.MainWindow.SetLinks(links);
+
+  program.CreateWindows();
   std::unique_ptr<corv::FormLogView> logView;
   if (!options.Headless) {
-    logView = std::make_unique<corv::FormLogView>(log.Window());
-    log.Window().Show();
-    if (!options.Screenshot.empty()) {
+    mainView = std::make_unique<corv::MainWindowView>(program.MainWindow);
+    mainView->OnClose = shutDown;
+    logView = std::make_unique<corv::FormLogView>(program.Log.Window(), mainView.get());
+    program.MainWindow.Show();
+  }
+  // The first show runs once the main loop turns, as the window's first paint would.
+  QTimer::singleShot(0, [&] {
+    program.FormShow();
+    if (!options.Screenshot.empty() && mainView) {
       QTimer::singleShot(300, [&] {
-        const bool saved = logView->grab().save(QString::fromStdString(options.Screenshot));
+        const bool saved = mainView->grab().save(QString::fromStdString(options.Screenshot));
         if (!saved) std::fprintf(stderr, "corv: cannot write %s\n", options.Screenshot.c_str());
-        QCoreApplication::exit(saved ? 0 : 1);
+        shutDown();
       });
     }
-    // Closing the last window ends the program, as closing the main window does.
-  }
+  });
 
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   QTimer stopPoll;
-  QObject::connect(&stopPoll, &QTimer::timeout, [] {
-    if (g_stopRequested) QCoreApplication::quit();
+  QObject::connect(&stopPoll, &QTimer::timeout, [&] {
+    if (g_stopRequested) shutDown();
   });
   stopPoll.start(100);
 
-  const int rc = app->exec();
-
-  corv::LogMessage(corv::TLogEntryType::Prg_Status, "", "Program closed.");
-  corv::WriteDetailedLogLine("Program closed.");
-  log.SaveProgramLogDay(clock.Now());
-  corv::InstallProgramLog(nullptr);
+  const int rc = QApplication::exec();
+  shutDown();
+  corv::SetHelpOpener(nullptr);
+  corv::SetMainStatusSink(nullptr);
   logView.reset();
+  mainView.reset();
   corv::ResetAppServices();
   return rc;
 }

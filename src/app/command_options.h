@@ -1,0 +1,29 @@
+#pragma once
+// corv's own command-line options, apart from the system's start parameters ("ECHO",
+// "PROFILE:<file>", "/INI:<file>"), which are passed on unchanged.
+//
+// Any thread.
+#include <string>
+#include <vector>
+
+namespace corv {
+
+struct CommandOptions {
+  bool Headless = false;
+  bool Help = false;
+  bool Version = false;
+  std::string ProgramDir;           // --program-dir DIR (also read by the program folder rule)
+  std::string Screenshot;           // --screenshot FILE: picture of the main window, then end
+  std::vector<std::string> Params;  // the system's start parameters, in order
+  std::string Error;                // a malformed option
+};
+
+// argv as given; displayAvailable: whether windows can be shown (else headless).
+CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displayAvailable);
+
+// Whether an X or Wayland display is reachable from the environment.
+bool DisplayAvailable();
+
+std::string UsageText();
+
+}  // namespace corv
