@@ -1,0 +1,177 @@
+#include "packet/capture_dispatch.h"
+
+#include <pcap/pcap.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/clock.h"
+#include "common/services.h"
+
+namespace corv {
+
+namespace {
+
+constexpr std::size_t kMacOffsetDestination = 0;
+constexpr std::size_t kMacOffsetSource = 6;
+// An ARP reply: longer than 22 bytes, type 08 06, operation 00 02 at offset 20.
+constexpr std::size_t kArpOperationOffset = 20;
+
+bool IsArpReplyFrame(std::span<const uint8_t> frame) {
+  return frame.size() > 22 && frame[TypeFieldOffset] == 0x08 && frame[TypeFieldOffset + 1] == 0x06 &&
+         frame[kArpOperationOffset] == 0x00 && frame[kArpOperationOffset + 1] == 0x02;
+}
+
+bool HasMac(std::span<const uint8_t> frame, std::size_t offset, const TMacAddress& mac) {
+  return frame.size() >= offset + 6 && std::memcmp(frame.data() + offset, mac.b.data(), 6) == 0;
+}
+
+// Single-writer counters: the capture thread is the only one that adds to these, so
+// a plain load and store is enough (no locked instruction on the hot path).
+template <typename T>
+void Increment(std::atomic<T>& counter) {
+  counter.store(static_cast<T>(counter.load(std::memory_order_relaxed) + 1), std::memory_order_relaxed);
+}
+
+}  // namespace
+
+TCaptureDispatch::TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, const Clock& clock)
+    : queues_(queues), links_(links), clock_(clock), alive_(std::make_shared<TCaptureDispatch*>(this)) {}
+
+TCaptureDispatch::~TCaptureDispatch() = default;
+
+void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketHeader,
+                                        PETHERNET_HDR EthernetHeader) noexcept {
+  // 1. Wire length and a copy of the frame.
+  const uint32_t wireLength = PacketHeader->len;
+  const std::size_t captured = std::min<std::size_t>(PacketHeader->caplen, ReceiveBufferSize);
+  LastFrameLength.store(static_cast<uint16_t>(wireLength), std::memory_order_relaxed);
+  std::memcpy(receiveBuffer_, EthernetHeader, captured);
+  const std::span<const uint8_t> frame(receiveBuffer_, captured);
+
+  // 2. The station's own frames.
+  if (IgnoreOwnFrames.load(std::memory_order_relaxed) && HasMac(frame, kMacOffsetSource, ownMac_)) return;
+
+  // 3. Counting. The period counters are cleared by the window thread: they need a
+  // read-modify-write that cannot lose its clearing.
+  Increment(FramesTotal);
+  FramesInPeriod.fetch_add(1, std::memory_order_relaxed);
+  if (HasMac(frame, kMacOffsetDestination, BroadcastMac)) {
+    BroadcastsInPeriod.fetch_add(1, std::memory_order_relaxed);
+    BroadcastsSinceStart.fetch_add(1, std::memory_order_relaxed);
+    BroadcastsForRate.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  // 4. The ARP resolver waits: only ARP replies count.
+  if (WaitingForArp.load(std::memory_order_acquire)) {
+    if (IsArpReplyFrame(frame)) {
+      if (TArpReplyHandler* handler = arpHandler_.load(std::memory_order_acquire)) handler->ArpReplyReceived(frame);
+    }
+    return;
+  }
+
+  // 5. Receive time; no IPv4 addresses yet.
+  const uint32_t receiveTime = clock_.Milliseconds();
+  TIpAddress sourceIp = NoIp;
+
+  // 6. Classify.
+  const TTestFrameForm form = ClassifyTestFrame(frame);
+  switch (form) {
+    case TTestFrameForm::Raw: break;
+    case TTestFrameForm::ResetNotice:
+      Increment(BoxResets);
+      links_.Receiver.BoxResets.fetch_add(1, std::memory_order_relaxed);
+      return;
+    case TTestFrameForm::IpCarried: sourceIp = ReadIpSource(frame).value_or(NoIp); break;
+    case TTestFrameForm::None: return;
+  }
+  const std::size_t shift = FieldShift(form);
+  const uint16_t frameLengthField = ReadFrameLength(frame, shift).value_or(0);
+
+  // 7. Echo: the whole frame with the two MAC addresses exchanged, nothing else changed.
+  if (links_.Receiver.CheckBoxEcho.load(std::memory_order_relaxed) &&
+      std::memcmp(frame.data() + kMacOffsetDestination, frame.data() + kMacOffsetSource, 6) != 0) {
+    if (captured == wireLength) {
+      queues_.PutEchoFrame(frame, true);
+    } else {
+      queues_.RefuseEchoFrame();  // cut by the capture: longer than any queue slot
+    }
+  }
+
+  // 8. - 9. Only echoing, or nobody receives.
+  if (links_.Main.EchoOnlyMode.load(std::memory_order_relaxed)) return;
+  if (!links_.Receiver.Running.load(std::memory_order_relaxed)) return;
+
+  // 10. While sending a byte pattern, only the station's own frames coming back count.
+  const std::optional<TMacAddress> originator = ReadOriginatorMac(frame, shift);
+  if (links_.Sender.SenderRunning.load(std::memory_order_relaxed) &&
+      links_.Sender.PacketDataMode.load(std::memory_order_relaxed) == 0 && originator && *originator != ownMac_) {
+    return;
+  }
+
+  TFrameRecord record;
+  record.SourceMac = MacFromBytes(frame.data() + kMacOffsetSource);
+  record.SourceIp = sourceIp;
+  record.ReceiveTime = receiveTime;
+  record.WireLength = static_cast<uint16_t>(wireLength);
+  record.FrameLengthField = frameLengthField;
+  record.OriginatorMac = NoMac;
+
+  const std::span<const uint8_t> testData = frame.subspan(shift);
+  if (IsStartFrame(frame, shift)) {
+    // 11. A start frame: number 0; a file name starts a file reception.
+    record.StartFrame = 1;
+    transferName_ = ReadTransferFileName(testData);
+    links_.Receiver.PublishTransferName(transferName_);
+    if (!transferName_.Empty()) {
+      links_.Receiver.FileTransferOpen.store(false, std::memory_order_relaxed);
+      links_.Receiver.FileTransferActive.store(true, std::memory_order_release);
+    } else {
+      links_.Receiver.FileTransferActive.store(false, std::memory_order_release);
+    }
+    PostStartFrameEffects();
+  } else {
+    // 12. A data frame.
+    record.FrameNumber = ReadFrameNumber(frame, shift).value_or(0);
+    record.OriginatorMac = originator.value_or(NoMac);
+    record.SendTime = ReadSendTime(frame, shift).value_or(0);
+    if (links_.Receiver.FileTransferActive.load(std::memory_order_acquire) && !transferName_.Empty() &&
+        ReadTransferFileName(testData) == transferName_) {
+      queues_.PutFileFrame(frame, static_cast<uint16_t>(record.FrameNumber & 0xFFFFu));
+    }
+  }
+
+  // 13. The record for the receiver.
+  queues_.PutFrameRecord(record);
+}
+
+void TCaptureDispatch::PostStartFrameEffects() noexcept {
+  if (startEffectsPending_.exchange(true, std::memory_order_acq_rel)) return;
+  Scheduler* scheduler = AppServices().scheduler;
+  if (scheduler == nullptr) {
+    startEffectsPending_.store(false, std::memory_order_release);
+    return;
+  }
+  try {
+    std::weak_ptr<TCaptureDispatch*> alive = alive_;
+    scheduler->Post([alive] {
+      if (const auto self = alive.lock()) (*self)->ApplyStartFrameEffects();
+    });
+  } catch (...) {
+    startEffectsPending_.store(false, std::memory_order_release);
+  }
+}
+
+void TCaptureDispatch::ApplyStartFrameEffects() {
+  startEffectsPending_.store(false, std::memory_order_release);
+  TReceiverLink& receiver = links_.Receiver;
+  if (receiver.FileTransferActive.load(std::memory_order_acquire)) {
+    receiver.TimerReceiveFileEnabled = true;
+  } else {
+    receiver.StatusText = "Receiving new Data ";
+    receiver.TimerReceiveFileEnabled = false;
+  }
+  if (receiver.OnStartFrame) receiver.OnStartFrame();
+}
+
+}  // namespace corv
