@@ -79,8 +79,9 @@ std::string PosixUdpServer::Open(int port, UdpReadHandler& handler) {
 void PosixUdpServer::Close() {
   if (fd_ < 0) return;
   stop_.store(true);
-  // Wakes a receive that is blocked on the socket (it then returns 0 at once).
-  ::shutdown(fd_, SHUT_RDWR);
+  // Wakes a receive that is blocked on the socket (it then returns 0 at once). Only the
+  // receiving side: the datagram in hand may still be sent back.
+  ::shutdown(fd_, SHUT_RD);
   if (thread_.joinable()) thread_.join();
   ::close(fd_);
   fd_ = -1;
