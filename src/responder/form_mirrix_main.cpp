@@ -270,6 +270,7 @@ void TFormCorvameterMirrix_Main::UpdateDisplayWith(uint32_t intervalCount, uint3
   if (active_) SetLedPicture(engine_.LedState());
   if (minimized_) ShowTitleForState();
   ViewChanged();
+  if (OnDisplayUpdate) OnDisplayUpdate();
 }
 
 void TFormCorvameterMirrix_Main::TimerWinSockStatTimer() {

@@ -121,6 +121,8 @@ class TFormCorvameterMirrix_Main final : public Form {
   // window is to be minimized.
   std::function<void()> OnViewChange;
   std::function<void()> OnMinimizeRequest;
+  // Called after every display tick (a headless run writes its status line there).
+  std::function<void()> OnDisplayUpdate;
 
  protected:
   // FormShow.
