@@ -4,6 +4,8 @@
 // display) the same runs without showing windows: questions are answered with their
 // defaults and written to the program log.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -115,7 +117,11 @@ int main(int argc, char** argv) {
   std::string missing;
   if (!corv::HasNetworkRights(missing)) {
     std::fprintf(stderr, "corv: missing capabilities: %s (see README: setcap)\n", missing.c_str());
+    // Headless, the message goes to the program log like every other box.
+    corv::ProgramLog log(folders.ProgramDir);
+    corv::InstallProgramLog(&log);
     corv::AppServices().dialogs->Error(corv::kRightsMessage);
+    corv::InstallProgramLog(nullptr);
     corv::ResetAppServices();
     return 1;
   }
@@ -159,17 +165,19 @@ int main(int argc, char** argv) {
     logView = std::make_unique<corv::FormLogView>(program.Log.Window(), mainView.get());
     program.MainWindow.Show();
   }
+  if (!options.Screenshot.empty()) {
+    // A picture of the whole screen while start-up shows the product information over
+    // the main window; then the information is closed and the program ends.
+    QTimer::singleShot(1000, [&] {
+      QScreen* screen = QGuiApplication::primaryScreen();
+      const bool saved = screen && screen->grabWindow(0).save(QString::fromStdString(options.Screenshot));
+      if (!saved) std::fprintf(stderr, "corv: cannot write %s\n", options.Screenshot.c_str());
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      QTimer::singleShot(0, shutDown);
+    });
+  }
   // The first show runs once the main loop turns, as the window's first paint would.
-  QTimer::singleShot(0, [&] {
-    program.FormShow();
-    if (!options.Screenshot.empty() && mainView) {
-      QTimer::singleShot(300, [&] {
-        const bool saved = mainView->grab().save(QString::fromStdString(options.Screenshot));
-        if (!saved) std::fprintf(stderr, "corv: cannot write %s\n", options.Screenshot.c_str());
-        shutDown();
-      });
-    }
-  });
+  QTimer::singleShot(0, [&] { program.FormShow(); });
 
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
