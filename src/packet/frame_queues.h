@@ -170,6 +170,12 @@ class TFrameQueues {
   void RefuseEchoFrame() { echo_.Refuse(); }
   bool IsEchoQueueEmpty() const { return echo_.IsEmpty(); }
   bool TakeEchoFrame(TEchoFrame& frame) { return echo_.Take(frame); }
+  // Hands the oldest frame to take(const TEchoFrame&) in its slot, so that the echo
+  // sender copies only the bytes it sends.
+  template <typename TakeFn>
+  bool TakeEchoFrameWith(TakeFn&& take) {
+    return echo_.TakeWith(take);
+  }
 
   // File queue (consumer: the file-receive timer).
   void ResetFileQueue() { file_.Reset(); }
