@@ -10,6 +10,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
+  # mirrix: window titles read by its smoke test, GLib reading its autostart entry
+  x11-utils python3-gi gir1.2-glib-2.0
   # the network-namespace lab and its independent peers
   iproute2 iputils-ping procps libcap2-bin python3-scapy
   # fuzzing (libFuzzer comes with clang's runtime)

@@ -158,6 +158,8 @@ TEST_F(MirrixViewTest, GoEchoesAtOnceAndTheMinimizedWindowCarriesTheCount) {
   EXPECT_FALSE(form.Minimized());
   EXPECT_EQ(view.windowTitle(), "Corvameter UDP Echo");
   EXPECT_EQ(form.ApplicationTitle(), "Corvameter UDP Echo Client");
+  // The delay panel went while the window was minimized: restored, it has the width without it.
+  EXPECT_EQ(view.width(), TFormCorvameterMirrix_Main::kPanelBottomWidth + 4);
   view.showMinimized();
   EXPECT_TRUE(form.Minimized());
   EXPECT_EQ(view.windowTitle(), "Echoed:2");

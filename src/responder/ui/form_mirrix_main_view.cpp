@@ -138,14 +138,25 @@ void FormCorvameterMirrixMainView::RefreshFromModel() {
   startStop_->setIcon(style()->standardIcon(picture));
   if (panelEchoDelay_->isVisibleTo(this) != form_.PanelEchoDelayVisible()) {
     panelEchoDelay_->setVisible(form_.PanelEchoDelayVisible());
-    // The width the model asked for may have been below the panel's before it went.
-    layout()->activate();
-    if (form_.Width() > 0 && form_.Width() != width()) resize(form_.Width(), height());
+    FollowModelWidth();
   }
   // Linux has one text for the title bar and the taskbar: the window's caption while
   // it is shown, the application title (with the echo count) while minimized.
   const std::string& title = form_.Minimized() ? form_.ApplicationTitle() : form_.Caption();
   setWindowTitle(QString::fromStdString(title));
+}
+
+void FormCorvameterMirrixMainView::FollowModelWidth() {
+  // A minimized window keeps its size until it is restored: resizing it would undo the
+  // minimizing on some window systems.
+  if (isMinimized()) {
+    widthPending_ = true;
+    return;
+  }
+  widthPending_ = false;
+  // The width the model asked for was below the panel's while it was there.
+  layout()->activate();
+  if (form_.Width() > 0 && form_.Width() != width()) resize(form_.Width(), height());
 }
 
 void FormCorvameterMirrixMainView::changeEvent(QEvent* event) {
@@ -155,6 +166,7 @@ void FormCorvameterMirrixMainView::changeEvent(QEvent* event) {
     } else if (!isMinimized() && form_.Minimized()) {
       form_.ApplicationRestore();
     }
+    if (!isMinimized() && widthPending_) FollowModelWidth();
   }
   QWidget::changeEvent(event);
 }

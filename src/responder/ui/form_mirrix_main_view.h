@@ -33,12 +33,14 @@ class FormCorvameterMirrixMainView final : public QWidget {
 
  private:
   void RefreshFromModel();
+  void FollowModelWidth();
 
   TFormCorvameterMirrix_Main& form_;
   FormBinder* binder_;
   FormInfoView* infoView_;
   QFrame* panelEchoDelay_;
   QPushButton* startStop_;
+  bool widthPending_ = false;
 };
 
 }  // namespace corv
