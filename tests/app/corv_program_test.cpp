@@ -1,0 +1,176 @@
+#include "app/corv_program.h"
+
+#include <gtest/gtest.h>
+
+#include "app/command_options.h"
+#include "app/exception_text.h"
+#include "app/language_texts.h"
+#include "common/toolkit_texts.h"
+#include "support/services_fixture.h"
+
+namespace corv::testing {
+namespace {
+
+class RecordingStartup final : public StartupUi {
+ public:
+  void ShowProductInfo(TFormProductInfo&, int autoCloseMs) override { shown.push_back(autoCloseMs); }
+  std::vector<int> shown;
+};
+
+class CorvProgramTest : public ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    folders_ = FixProgramFolders(dir_.string());
+    SelectToolkitLanguage(0);
+  }
+  void TearDown() override {
+    SelectToolkitLanguage(1);
+    Language() = LanguageSettings{};
+    ServicesTest::TearDown();
+  }
+  std::unique_ptr<CorvProgram> Start(std::vector<std::string> params, bool headless = false) {
+    return std::make_unique<CorvProgram>(folders_, CorvStart{std::move(params), headless, ""}, ui_);
+  }
+  std::string Detailed() { return ReadFile(folders_.ProgramDir + "Corvameter.LOG"); }
+
+  ProgramFolders folders_;
+  RecordingStartup ui_;
+};
+
+TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
+  WriteFile(folders_.ProgramDir + "ENG.INI", "[Common]\r\nCmtError=Error\r\n");
+  auto program = Start({});
+  program->CreateWindows();
+  EXPECT_EQ(dialogs_.StatusTexts, std::vector<std::string>{"Corvameter: Loading .....        "});
+  EXPECT_FALSE(dialogs_.StatusShown);
+
+  program->FormShow();
+  EXPECT_EQ(Detailed(), "15.12.2026 10:00:00 Program (V 3.14 26.01.2006) started.\r\n");
+  EXPECT_EQ(Language().LanguageFileName, "ENG.INI");
+  EXPECT_EQ(ToolkitTextOf(ToolkitText::CaptionError), "Error");
+  EXPECT_TRUE(program->MainWindow.FirstStart);
+  EXPECT_EQ(program->SettingsFile(), folders_.ConfigDir + "CORV.INI");
+  EXPECT_EQ(ui_.shown, std::vector<int>{0});  // the user closes it
+  EXPECT_TRUE(dialogs_.Messages.empty());
+
+  time_.Advance(5000);
+  program->FormClose();
+  EXPECT_NE(Detailed().find("10:00:05 Prg_Status ; Program closed.\r\n15.12.2026 10:00:05 Program closed.\r\n"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(program->Log.DayTablePath(time_.Now())).find("Program closed."), std::string::npos);
+}
+
+TEST_F(CorvProgramTest, TodaysLogAndFirstStartAreJudgedAsAtStart) {
+  WriteFile(folders_.ConfigDir + "CORV.INI", "[Send]\r\n");
+  {
+    auto first = Start({});
+    first->Log.LogMessage(TLogEntryType::Prg_Status, "", "from the morning");
+    first->FormClose();
+  }
+  auto program = Start({"/INI:" + folders_.ProgramDir + "other.ini"});
+  program->FormShow();
+  // "/INI:" names another file, yet first start is judged on ConfigDir's CORV.INI.
+  EXPECT_FALSE(program->MainWindow.FirstStart);
+  EXPECT_EQ(program->SettingsFile(), folders_.ProgramDir + "other.ini");
+  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "from the morning");
+}
+
+TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
+  WriteFile(folders_.ProgramDir + "ENG.INI", "[Common]\r\n");
+  auto program = Start({"echo", "PROFILE:Missing.nts"});
+  program->FormShow();
+  EXPECT_EQ(ui_.shown, std::vector<int>{2500});  // unattended: shown for 2.5 s only
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_EQ(dialogs_.Messages[0].Text, "Parameter Profile File \"" + folders_.ProfilesDir + "Missing.nts\" not found!");
+  // ECHO acts 500 ms after the first show; echo-only mode is not built yet, and says so.
+  time_.Advance(499);
+  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "");
+  time_.Advance(1);
+  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "Echo only mode is not available in this version.");
+  EXPECT_FALSE(program->MainWindow.EchoOnlyMode);
+
+  // Headless: no product information; an existing sequence file is reported as not runnable yet.
+  WriteFile(folders_.ProfilesDir + "Night.nts", "");
+  auto headless = Start({"PROFILE:Night.nts"}, true);
+  ui_.shown.clear();
+  headless->FormShow();
+  EXPECT_TRUE(ui_.shown.empty());
+  EXPECT_NE(headless->Log.Window().StringGridLog.Cell(3, 1).find("Night.nts"), std::string::npos);
+}
+
+TEST_F(CorvProgramTest, StopSingleTestsClosesAndWaitsAfterEachStep) {
+  auto program = Start({});
+  std::vector<std::string> steps;
+  bool adapterOpen = true, receiverRuns = true, senderShown = true;
+  SingleTestsControl& t = program->MainWindow.SingleTests;
+  t.AdapterOpen = [&] { return adapterOpen; };
+  t.CloseAdapter = [&] { steps.push_back("adapter@" + std::to_string(time_.TickCount())); };
+  t.ReceiverRunning = [&] { return receiverRuns; };
+  t.StopReceiver = [&] { steps.push_back("receiver@" + std::to_string(time_.TickCount())); };
+  t.ReceiverVisible = [] { return false; };
+  t.CloseReceiver = [&] { steps.push_back("never"); };
+  t.SenderRunning = [] { return false; };
+  t.StopSender = [&] { steps.push_back("never"); };
+  t.SenderVisible = [&] { return senderShown; };
+  t.CloseSender = [&] { steps.push_back("sender window@" + std::to_string(time_.TickCount())); };
+  program->MainWindow.StopSingleTests();
+  EXPECT_EQ(steps, (std::vector<std::string>{"adapter@0", "receiver@0", "sender window@250"}));
+  EXPECT_EQ(time_.TickCount(), 500u);
+}
+
+TEST_F(CorvProgramTest, MainWindowCommandsThatExistWorkOthersSaySoInTheirHint) {
+  auto program = Start({});
+  TFormCorvameterMain& w = program->MainWindow;
+  std::vector<std::string> opened;
+  int logShown = 0;
+  MainWindowLinks links;
+  links.ShowLog = [&] { ++logShown; };
+  links.OpenInBrowser = [&](const std::string& t) {
+    opened.push_back(t);
+    return true;
+  };
+  links.ProgramDir = "/p/";
+  w.SetLinks(links);
+  w.MenuItemViewLog.Click();
+  w.MenuItemViewHTMLHelp.Click();
+  w.PanelLogo.Click();
+  w.BtnSender.Click();
+  EXPECT_EQ(logShown, 1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"/p/HELP/Corv-E.htm", "/p/HELP/Corv-E.htm#About"}));
+  EXPECT_FALSE(w.BtnSender.Enabled());
+  EXPECT_EQ(w.BtnSender.Hint(), "Not available in this version: the sender window.");
+  EXPECT_FALSE(w.MenuItemViewNDISInterfaceStatus.Enabled());
+  EXPECT_FALSE(w.BtnInfo.Enabled());  // no product information link given
+  w.ShowMainStatus("Receiver start at 10:00:00");
+  EXPECT_EQ(w.StatusBarMain.Caption(), "Receiver start at 10:00:00");
+}
+
+TEST(CommandOptions, OwnOptionsAndTheSystemsParameters) {
+  const char* argv[] = {"corv", "--program-dir", "/srv/corv", "ECHO", "/INI:/x/A.ini", "--headless"};
+  CommandOptions o = ParseCommandOptions(6, argv, true);
+  EXPECT_TRUE(o.Headless);
+  EXPECT_EQ(o.ProgramDir, "/srv/corv");
+  EXPECT_EQ(o.Params, (std::vector<std::string>{"ECHO", "/INI:/x/A.ini"}));
+  EXPECT_TRUE(o.Error.empty());
+
+  const char* noDisplay[] = {"corv", "--screenshot=/tmp/s.png"};
+  o = ParseCommandOptions(2, noDisplay, false);
+  EXPECT_TRUE(o.Headless);  // chosen by itself without a display
+  EXPECT_FALSE(o.Error.empty());
+  const char* bad[] = {"corv", "--colour"};
+  EXPECT_EQ(ParseCommandOptions(2, bad, true).Error, "unknown option --colour");
+  const char* missing[] = {"corv", "--program-dir"};
+  EXPECT_EQ(ParseCommandOptions(2, missing, true).Error, "--program-dir needs a value");
+  const char* help[] = {"corv", "--help", "--version"};
+  o = ParseCommandOptions(3, help, true);
+  EXPECT_TRUE(o.Help && o.Version);
+}
+
+TEST(ExceptionText, LineBreaksBecomeBlanks) {
+  EXPECT_EQ(ExceptionLogText("Access violation\r\nat address 0\nin module x\r"),
+            "Access violation at address 0 in module x ");
+}
+
+}  // namespace
+}  // namespace corv::testing
