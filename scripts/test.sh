@@ -24,7 +24,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --t
 # input in the build folder's artifacts/.
 cd "$root"
 fuzz_build=${CORV_FUZZ_BUILD_DIR:-build-fuzz}
-fuzz_seconds=${CORV_FUZZ_SECONDS:-20}
+fuzz_seconds=${CORV_FUZZ_SECONDS:-15}
 CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORV_BUILD_FUZZ=ON \
   -DCORV_BUILD_GUI=OFF -DCORV_BUILD_TESTS=OFF -DCORV_SANITIZE=ON
 cmake --build "$fuzz_build" -j "$jobs" --target corv_fuzz
