@@ -39,6 +39,7 @@ TFormLog::TFormLog(ProgramLog& log)
   BtnClearErrorLog.OnClick = [this] { BtnClearErrorLogClick(); };
   BtnViewTextLog.OnClick = [this] { BtnViewTextLogClick(); };
   BtnOK.OnClick = [this] { BtnOKClick(); };
+  SetHelpAnchor("#ProgramLog");
 }
 
 void TFormLog::OnShow() {
