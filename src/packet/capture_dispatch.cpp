@@ -46,7 +46,7 @@ void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketH
   const uint32_t wireLength = PacketHeader->len;
   const std::size_t captured = std::min<std::size_t>(PacketHeader->caplen, ReceiveBufferSize);
   LastFrameLength.store(static_cast<uint16_t>(wireLength), std::memory_order_relaxed);
-  std::memcpy(receiveBuffer_, EthernetHeader, captured);
+  if (captured > 0) std::memcpy(receiveBuffer_, EthernetHeader, captured);
   const std::span<const uint8_t> frame(receiveBuffer_, captured);
 
   // 2. The station's own frames.
