@@ -2,7 +2,9 @@
 // namespaces made by the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "capture_recorder.h"
 #include "lab_fixture.h"
@@ -112,6 +114,26 @@ TEST_F(SnoopLab, OpenAndCloseFollowTheirStatesAndTexts) {
   snoop.SetCaptureEnabled(false);
   snoop.Close();
   EXPECT_FALSE(snoop.Active());
+}
+
+// On an idle link the capture thread waits inside the library, which does not return
+// by itself; Close must still end it (the test's time limit catches a hang).
+TEST_F(SnoopLab, CloseEndsTheCaptureThreadWaitingOnAnIdleLink) {
+  TCaptureRecorder seen;
+  TNetnsScope in(A().Namespace);
+  TSnoop snoop;
+  snoop.SetThreadSafe(false);
+  snoop.SetAdapterIndex(0);
+  snoop.SetOnCapture(&seen);
+  for (int round = 0; round < 3; ++round) {
+    snoop.Open();
+    ASSERT_TRUE(snoop.Active()) << snoop.LastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing is sent
+    snoop.Close();
+    EXPECT_FALSE(snoop.Active());
+    EXPECT_FALSE(snoop.HasCaptureThread());
+  }
+  EXPECT_TRUE(seen.Frames().empty());
 }
 
 TEST_F(SnoopLab, OpeningAnAdapterThatIsNotListedFails) {
