@@ -56,6 +56,14 @@ int Exchange(uint16_t port, const std::vector<std::vector<uint8_t>>& datagrams, 
   return echoes;
 }
 
+// The receiving thread counts an echo just after sending it: wait until it has.
+void WaitForCounts(TFormCorvameterMirrix_Main& form, uint32_t echoed, uint32_t ignored) {
+  const EchoEngine& engine = form.Engine();
+  for (int i = 0; i < 1000 && (engine.EchoedCount() < echoed || engine.IgnoredCount() < ignored); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::vector<uint8_t> Tagged(std::size_t length) {
   std::vector<uint8_t> bytes(length, 0x55);
   std::memcpy(bytes.data(), "*Corv*", 6);
@@ -112,9 +120,7 @@ TEST_F(MirrixViewTest, TheWindowShowsTheCountersAfterTraffic) {
   EXPECT_EQ(Child<QPushButton>(view, "BtnStartStop")->text(), "Stop");
   EXPECT_FALSE(Child<QSpinBox>(view, "SpinEditUDPPort")->isEnabled());
   EXPECT_EQ(Exchange(port_, {Tagged(64), Tagged(64), {'n', 'o'}, Tagged(64)}, 3), 3);
-  for (int i = 0; i < 200 && form.Engine().IgnoredCount() < 1; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  WaitForCounts(form, 3, 1);
   time_.Advance(1000);  // the display tick
   QApplication::processEvents();
 
@@ -152,6 +158,7 @@ TEST_F(MirrixViewTest, GoEchoesAtOnceAndTheMinimizedWindowCarriesTheCount) {
   EXPECT_TRUE(view.isMinimized());
   EXPECT_EQ(view.windowTitle(), "Echoed:0");
   EXPECT_EQ(Exchange(port_, {Tagged(20), Tagged(20)}, 2), 2);
+  WaitForCounts(form, 2, 0);
   time_.Advance(1000);
   EXPECT_EQ(view.windowTitle(), "Echoed:2");
   view.showNormal();
