@@ -8,6 +8,12 @@
 //   EchoLatency:  one datagram in flight; round-trip times, median and 99th percentile
 //                 of each, and what mirrix adds.
 //
+// On a virtual machine the round-trip time depends mostly on where the scheduler wakes
+// the echo thread (on the client's CPU: a context switch; on the other: an interrupt
+// to an idle CPU, often tens of microseconds), which says nothing about the echo.
+// `taskset -c 1 corv_bench` puts every thread on one CPU, so that both echoes are
+// measured under the same scheduling.
+//
 // With MIRRIX_BENCH_PORT set, a running mirrix on 127.0.0.1 at that port (for instance
 // `xvfb-run mirrix GO` with its window) is measured too, as "external".
 #include <arpa/inet.h>
