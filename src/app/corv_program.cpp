@@ -31,6 +31,7 @@ CorvProgram::CorvProgram(const ProgramFolders& folders, CorvStart start, Startup
 }
 
 CorvProgram::~CorvProgram() {
+  VantorDriver.reset();  // closes the adapter and ends the capture thread first
   if (InstalledProgramLog() == &Log) InstallProgramLog(nullptr);
 }
 
@@ -41,8 +42,14 @@ bool CorvProgram::UnattendedJobAsked() const {
 void CorvProgram::CreateWindows() {
   Dialogs& dialogs = *AppServices().dialogs;
   dialogs.ShowAnimatedStatus("Corvameter", "Loading .....        ");
-  // The windows of this version exist as members already (main window, product
-  // information, program log); later windows are created here in their order.
+  // In the program's order, as far as this version has the windows: the adapter
+  // component holder, the interface status, the frame-number log; the main window,
+  // product information and program log exist as members already.
+  SnoopAdapter = std::make_unique<TFormSnoopAdapter>(NdisLog);
+  Queues = std::make_unique<TFrameQueues>();
+  VantorDriver = std::make_unique<TFormVantorDriver>(*SnoopAdapter, *Queues, Links);
+  MainWindow.SingleTests.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
+  MainWindow.SingleTests.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
   dialogs.HideAnimatedStatus();
 }
 

@@ -12,6 +12,12 @@
 #include "app/product_info.h"
 #include "common/scheduler.h"
 #include "config/program_folders.h"
+#include "packet/capture_links.h"
+#include "packet/form_frame_num_log.h"
+#include "packet/form_ndis_log.h"
+#include "packet/form_vantor_driver.h"
+#include "packet/frame_queues.h"
+#include "packet/snoop_adapter.h"
 #include "results/program_log.h"
 
 namespace corv {
@@ -39,6 +45,14 @@ class CorvProgram {
   ProgramLog Log;
   TFormCorvameterMain MainWindow;
   TFormProductInfo ProductInfo;
+  // The capture side: the adapter component holder, the interface status window with
+  // the dispatch, the frame queues and the flags the single tests share with them.
+  TFormNDISLog NdisLog;
+  TFormFrameNumLog FrameNumLog;
+  TCaptureLinks Links;
+  std::unique_ptr<TFrameQueues> Queues;
+  std::unique_ptr<TFormSnoopAdapter> SnoopAdapter;
+  std::unique_ptr<TFormVantorDriver> VantorDriver;
 
   // Creates the windows (the loading status window is shown meanwhile).
   void CreateWindows();

@@ -32,6 +32,10 @@
 #include "common/toolkit_texts.h"
 #include "common/ui/qt_dialogs.h"
 #include "config/program_folders.h"
+#include "packet/packet_log.h"
+#include "packet/ui/form_frame_num_log_view.h"
+#include "packet/ui/form_ndis_log_view.h"
+#include "packet/ui/form_vantor_driver_view.h"
 #include "results/ui/form_log_view.h"
 
 namespace {
@@ -137,6 +141,10 @@ int main(int argc, char** argv) {
     opener.OpenInBrowser(folders.ProgramDir + "HELP/Corv-E.htm" + anchor);
   });
   corv::SetMainStatusSink([&program](const std::string& text) { program.MainWindow.ShowMainStatus(text); });
+  corv::SetPacketLogHooks({[](corv::PacketLogType type, const std::string& source, const std::string& message) {
+                             corv::LogMessage(static_cast<corv::TLogEntryType>(type), source, message);
+                           },
+                           [](const std::string& line) { corv::WriteDetailedLogLine(line); }});
 
   bool closing = false;
   const auto shutDown = [&] {
@@ -151,6 +159,14 @@ int main(int argc, char** argv) {
     if (guiStartup) guiStartup->ShowProductInfo(program.ProductInfo, 0);
   };
   links.Exit = shutDown;
+  links.ShowInterfaceStatus = [&program](bool shown) {
+    program.Links.Main.MenuItemViewNDISInterfaceStatusChecked = shown;
+    if (shown) {
+      program.VantorDriver->BringToFront();
+    } else {
+      program.VantorDriver->Hide();
+    }
+  };
   links.OpenInBrowser = [](const std::string& target) { return corv::AppServices().browser->Open(target); };
   links.OpenDocument = [&desktop](const std::string& path) { return desktop.ShellOpen(corv::TargetAsUrl(path)); };
   links.FileExists = [&desktop](const std::string& path) { return desktop.FileExists(path); };
@@ -159,10 +175,16 @@ int main(int argc, char** argv) {
 
   program.CreateWindows();
   std::unique_ptr<corv::FormLogView> logView;
+  std::unique_ptr<corv::FormVantorDriverView> driverView;
+  std::unique_ptr<corv::FormNDISLogView> ndisLogView;
+  std::unique_ptr<corv::FormFrameNumLogView> frameNumLogView;
   if (!options.Headless) {
     mainView = std::make_unique<corv::MainWindowView>(program.MainWindow);
     mainView->OnClose = shutDown;
     logView = std::make_unique<corv::FormLogView>(program.Log.Window(), mainView.get());
+    driverView = std::make_unique<corv::FormVantorDriverView>(*program.VantorDriver, mainView.get());
+    ndisLogView = std::make_unique<corv::FormNDISLogView>(program.NdisLog, mainView.get());
+    frameNumLogView = std::make_unique<corv::FormFrameNumLogView>(program.FrameNumLog, mainView.get());
     program.MainWindow.Show();
   }
   if (!options.Screenshot.empty()) {
@@ -191,8 +213,12 @@ int main(int argc, char** argv) {
   shutDown();
   corv::SetHelpOpener(nullptr);
   corv::SetMainStatusSink(nullptr);
+  frameNumLogView.reset();
+  ndisLogView.reset();
+  driverView.reset();
   logView.reset();
   mainView.reset();
+  corv::SetPacketLogHooks({});
   corv::ResetAppServices();
   return rc;
 }
