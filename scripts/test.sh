@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Corv with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test:
-# unit tests, and the GUI tests under a virtual X server; then a short run of every
-# libFuzzer target (clang++). Installs what it needs first.
+# a short run of every libFuzzer target (clang++), then unit, lab and GUI tests (the GUI
+# ones under a virtual X server). Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -12,17 +12,10 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Tests that need privileges or a display say so and run under what they need.
-cd "$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300
-
 # Fuzzing: every libFuzzer target (fuzz/fuzz_*.cpp) runs for a bounded time over its seed
 # corpus, built with clang++ and the sanitizers in a build folder of its own. New inputs go
 # to a scratch folder; a crash, a sanitizer report or a leak fails the script and leaves the
 # input in the build folder's artifacts/.
-cd "$root"
 fuzz_build=${CORV_FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_seconds=${CORV_FUZZ_SECONDS:-15}
 CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORV_BUILD_FUZZ=ON \
@@ -69,3 +62,10 @@ if [ "$fuzz_failed" -ne 0 ]; then
   echo "fuzz: a target failed; its input is in $fuzz_build/artifacts/" >&2
   exit 1
 fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Last, so that ctest's summary closes the run. Tests that need privileges or a display
+# say so and run under what they need.
+cd "$root" && cd "$build"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300
