@@ -25,17 +25,7 @@ std::string ReadWholeFile(const char* path) {
 std::vector<std::string_view> Words(std::string_view line, std::string_view comment_signs) {
   const std::size_t comment = line.find_first_of(comment_signs);
   if (comment != std::string_view::npos) line = line.substr(0, comment);
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  while (true) {
-    pos = line.find_first_not_of(" \t\r\f\v", pos);
-    if (pos == std::string_view::npos) break;
-    std::size_t end = line.find_first_of(" \t\r\f\v", pos);
-    if (end == std::string_view::npos) end = line.size();
-    words.push_back(line.substr(pos, end - pos));
-    pos = end;
-  }
-  return words;
+  return SplitWords(line);
 }
 
 template <typename F>

@@ -47,17 +47,7 @@ void ForEachLine(std::string_view content, F&& f) {
 }
 
 std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t pos = 0;
-  while (true) {
-    pos = line.find_first_not_of(" \t\r", pos);
-    if (pos == std::string_view::npos) break;
-    std::size_t end = line.find_first_of(" \t\r", pos);
-    if (end == std::string_view::npos) end = line.size();
-    fields.push_back(line.substr(pos, end - pos));
-    pos = end;
-  }
-  return fields;
+  return SplitWords(line, " \t\r");
 }
 
 bool ParseHex32(std::string_view text, uint32_t& value) {

@@ -117,6 +117,18 @@ std::string FirstUpper(std::string_view text) {
   return out;
 }
 
+std::vector<std::string_view> SplitWords(std::string_view line, std::string_view separators) {
+  std::vector<std::string_view> words;
+  std::size_t pos = 0;
+  while ((pos = line.find_first_not_of(separators, pos)) != std::string_view::npos) {
+    std::size_t end = line.find_first_of(separators, pos);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+  return words;
+}
+
 std::string PadLeft(std::string_view text, std::size_t width) {
   const std::size_t len = Utf8Length(text);
   std::string out;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corv {
 
@@ -24,6 +25,8 @@ std::string Trim(std::string_view text);
 std::string RemoveChar(std::string_view text, char c);
 // The text with its first character in upper case ("löschen" gives "Löschen").
 std::string FirstUpper(std::string_view text);
+// The words of line, split at any of the separator characters (runs count as one).
+std::vector<std::string_view> SplitWords(std::string_view line, std::string_view separators = " \t\r\f\v");
 // Right-aligns text in a field of width characters (never cuts).
 std::string PadLeft(std::string_view text, std::size_t width);
 // Left-aligns text in a field of width characters (never cuts).

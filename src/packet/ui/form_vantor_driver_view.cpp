@@ -8,17 +8,11 @@
 #include <QVBoxLayout>
 
 #include "common/ui/form_binder.h"
+#include "common/ui/named_widget.h"
 
 namespace corv {
 
 namespace {
-
-template <typename W>
-W* Named(const char* name, QWidget* parent) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 QLabel* Value(const char* name, QWidget* parent) {
   auto* label = Named<QLabel>(name, parent);

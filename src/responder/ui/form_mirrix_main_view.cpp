@@ -13,18 +13,12 @@
 #include <QVBoxLayout>
 
 #include "common/ui/form_binder.h"
+#include "common/ui/named_widget.h"
 #include "responder/ui/form_info_view.h"
 
 namespace corv {
 
 namespace {
-
-template <typename W>
-W* Named(const char* name, QWidget* parent) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 QLabel* Text(const char* text, QWidget* parent) {
   return new QLabel(QString::fromUtf8(text), parent);

@@ -10,19 +10,9 @@
 #include <QVBoxLayout>
 
 #include "common/ui/form_binder.h"
+#include "common/ui/named_widget.h"
 
 namespace corv {
-
-namespace {
-
-template <typename W>
-W* Named(const char* name, QWidget* parent) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-
-}  // namespace
 
 FormLogView::FormLogView(TFormLog& form, QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QString::fromStdString(form.Name()));
