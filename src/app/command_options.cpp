@@ -29,7 +29,8 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       o.Help = true;
     } else if (a == "--version") {
       o.Version = true;
-    } else if (value("--program-dir", o.ProgramDir) || value("--screenshot", o.Screenshot)) {
+    } else if (value("--program-dir", o.ProgramDir) || value("--screenshot", o.Screenshot) ||
+               value("--adapter", o.Adapter)) {
     } else if (a.rfind("--", 0) == 0) {
       o.Error = "unknown option " + a;
     } else {
@@ -61,6 +62,7 @@ std::string UsageText() {
          "                       (also CORV_HOME); default: the executable's folder when\n"
          "                       writable, else $XDG_DATA_HOME/corv\n"
          "  --screenshot FILE    write a picture of the main window to FILE and end\n"
+         "  --adapter IFNAME     capture on this network interface for this run\n"
          "  --help               this text\n"
          "  --version            the program's version\n"
          "\n"

@@ -147,8 +147,9 @@ TEST_F(CorvProgramTest, MainWindowCommandsThatExistWorkOthersSaySoInTheirHint) {
 }
 
 TEST(CommandOptions, OwnOptionsAndTheSystemsParameters) {
-  const char* argv[] = {"corv", "--program-dir", "/srv/corv", "ECHO", "/INI:/x/A.ini", "--headless"};
-  CommandOptions o = ParseCommandOptions(6, argv, true);
+  const char* argv[] = {"corv", "--program-dir", "/srv/corv", "ECHO", "/INI:/x/A.ini", "--headless", "--adapter=eth1"};
+  CommandOptions o = ParseCommandOptions(7, argv, true);
+  EXPECT_EQ(o.Adapter, "eth1");
   EXPECT_TRUE(o.Headless);
   EXPECT_EQ(o.ProgramDir, "/srv/corv");
   EXPECT_EQ(o.Params, (std::vector<std::string>{"ECHO", "/INI:/x/A.ini"}));
