@@ -14,6 +14,7 @@ struct CommandOptions {
   bool Version = false;
   std::string ProgramDir;           // --program-dir DIR (also read by the program folder rule)
   std::string Screenshot;           // --screenshot FILE: picture of the main window, then end
+  std::string Adapter;              // --adapter IFNAME: the capture adapter of this run
   std::vector<std::string> Params;  // the system's start parameters, in order
   std::string Error;                // a malformed option
 };
