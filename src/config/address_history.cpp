@@ -1,0 +1,47 @@
+#include "config/address_history.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "common/atomic_file.h"
+#include "common/text.h"
+#include "packet/eth_addr.h"
+
+namespace corv {
+
+std::vector<std::string> ParseAddressHistory(std::string_view content) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string_view::npos) end = content.size();
+    const std::string line = Trim(content.substr(start, end - start));
+    TIpAddress ip{};
+    if (TextToIp(line, ip)) result.push_back(line);
+    start = end + 1;
+  }
+  return result;
+}
+
+std::vector<std::string> LoadAddressHistory(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream content;
+  content << in.rdbuf();
+  return ParseAddressHistory(content.str());
+}
+
+bool AddToAddressHistory(std::vector<std::string>& history, const std::string& text) {
+  if (Trim(text).empty() || std::find(history.begin(), history.end(), text) != history.end()) return false;
+  history.push_back(text);
+  return true;
+}
+
+bool SaveAddressHistory(const std::string& path, const std::vector<std::string>& history, std::string& error) {
+  std::string content;
+  for (const std::string& entry : history) content += entry + "\r\n";
+  return WriteFileAtomic(path, content, error);
+}
+
+}  // namespace corv
