@@ -54,7 +54,7 @@ class TFormNetworkConfigSnoop final : public Form {
 
   ComboBox ComboBoxAdapterNames;
   Label LblSnoopAdapterInfo;
-  Label ImageLamp;  // the lamp: its colour and hint; LampPicture() gives the picture
+  Label ImageLamp;  // the lamp: a dot in its colour, with its hint; LampPicture() gives the picture
   Label GroupBoxIPConfig;
   Label LblLocalMaschinaIPAddress;
   ComboBox ComboBoxIPAddr;
