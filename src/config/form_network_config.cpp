@@ -505,8 +505,7 @@ bool TFormNetworkConfigSnoop::OpenChosenAdapter(bool promiscuous) {
   adapter_.SetPromiscuous(promiscuous);
   const bool open = adapter_.OpenCapture();
   link_.AdapterOpen.store(open, std::memory_order_release);
-  catcher_.Arm(target_);
-  catcher_.Disarm();
+  catcher_.ResetCounters();
   return open;
 }
 
@@ -587,7 +586,7 @@ bool TFormNetworkConfigSnoop::ResolveNeighbourMac(const std::string& displayName
   TCaptureHandler* previous = adapter_.CaptureHandler();
   if (wasOpen) CloseChosenAdapter();
   target_ = target;
-  catcher_.Arm(target);
+  catcher_.Disarm();
   adapter_.SetCaptureHandler(&catcher_);
   const bool open = OpenChosenAdapter(false);
   catcher_.Arm(target);

@@ -17,6 +17,11 @@ void TArpReplyCatcher::Arm(const TIpAddress& target) {
   armed_.store(true, std::memory_order_release);
 }
 
+void TArpReplyCatcher::ResetCounters() {
+  framesSeen_.store(0, std::memory_order_relaxed);
+  repliesSeen_.store(0, std::memory_order_relaxed);
+}
+
 void TArpReplyCatcher::Disarm() {
   armed_.store(false, std::memory_order_release);
 }

@@ -3,8 +3,8 @@
 // it watches every captured frame for an ARP reply whose sender is the target and keeps
 // the sender's MAC. The window thread polls Answered() while it waits.
 //
-// Threads: Arm and Disarm on the window thread while the handler is not installed or
-// the adapter is closed; OnCapture on the capture thread (no allocation, no lock: only
+// Threads: Arm, Disarm and ResetCounters on the window thread, before the request goes
+// out and after the wait ended; OnCapture on the capture thread (no allocation, no lock: only
 // atomics are written); the readers from any thread.
 #include <atomic>
 #include <cstdint>
@@ -19,6 +19,8 @@ class TArpReplyCatcher final : public TCaptureHandler {
   // Zeroes the counters and the answer; replies from target are kept from now on.
   void Arm(const TIpAddress& target);
   void Disarm();
+  // Zeroes the two frame counters only.
+  void ResetCounters();
 
   void OnCapture(TSnoop* Sender, PPCAP_PKTHDR PacketHeader, PETHERNET_HDR EthernetHeader) noexcept override;
 

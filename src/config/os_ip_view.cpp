@@ -1,9 +1,12 @@
 #include "config/os_ip_view.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "common/host_names.h"
 #include "common/text.h"
+#include "packet/eth_addr.h"
 
 namespace corv {
 
@@ -27,7 +30,7 @@ int TOsIpView::IndexOfDescription(const std::string& description) const {
   return -1;
 }
 
-TOsIpView OsIpViewFromIpInfo(const TIPInfo& info) {
+TOsIpView OsIpViewFromIpInfo(const TIPInfo& info, const std::string& dnsServer) {
   TOsIpView view;
   for (const TAdapter& a : info.Adapters()) {
     if (a.Address.size() != 6) continue;
@@ -40,15 +43,33 @@ TOsIpView OsIpViewFromIpInfo(const TIPInfo& info) {
     }
     if (!a.GatewayList.empty()) entry.Gateway = a.GatewayList.front().Address;
     if (a.DhcpEnabled) entry.DhcpServer = a.DhcpServer.Address;
+    if (!entry.IpAddress.empty()) entry.DnsServer = dnsServer;
     view.Adapters.push_back(std::move(entry));
   }
   view.VersionName = "Linux";
   return view;
 }
 
+std::string FirstIpv4Nameserver(std::string_view resolvConf) {
+  std::size_t start = 0;
+  while (start < resolvConf.size()) {
+    std::size_t end = resolvConf.find('\n', start);
+    if (end == std::string_view::npos) end = resolvConf.size();
+    const auto words = SplitWords(resolvConf.substr(start, end - start));
+    start = end + 1;
+    if (words.size() < 2 || words[0] != "nameserver") continue;
+    TIpAddress ip{};
+    if (TextToIp(words[1], ip)) return std::string(words[1]);
+  }
+  return {};
+}
+
 void TIpInfoSource::RefreshIPConfig() {
   const TIPInfo info;
-  view_ = OsIpViewFromIpInfo(info);
+  std::ifstream in("/etc/resolv.conf", std::ios::binary);
+  std::ostringstream resolvConf;
+  if (in) resolvConf << in.rdbuf();
+  view_ = OsIpViewFromIpInfo(info, FirstIpv4Nameserver(resolvConf.str()));
   view_.HostName = ComputerName();
   if (info.Error() != 0) {
     view_.ErrorLines.push_back("The adapter table of the system could not be read (errno " +

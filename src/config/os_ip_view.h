@@ -10,6 +10,7 @@
 //
 // Window thread only.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,12 +66,16 @@ class TOsIpConfigSource {
 };
 
 // A view of the kernel's adapter table: the description is the interface name, the
-// first IPv4 address, mask and gateway of each adapter, its DHCP server. Adapters
-// without a hardware address are left out (they cannot carry Ethernet frames).
-TOsIpView OsIpViewFromIpInfo(const TIPInfo& info);
+// first IPv4 address, mask and gateway of each adapter, its DHCP server, and dnsServer
+// for every adapter with an IPv4 address (Linux keeps one resolver list for all).
+// Adapters without a hardware address are left out (they cannot carry Ethernet frames).
+TOsIpView OsIpViewFromIpInfo(const TIPInfo& info, const std::string& dnsServer = {});
 
-// A source that reads TIPInfo at each refresh (the labels are the built-in ones, the
-// system family "Linux").
+// The first "nameserver" of a resolv.conf text that is an IPv4 address; empty when none.
+std::string FirstIpv4Nameserver(std::string_view resolvConf);
+
+// A source that reads TIPInfo and /etc/resolv.conf at each refresh (the labels are the
+// built-in ones, the system family "Linux").
 class TIpInfoSource final : public TOsIpConfigSource {
  public:
   void RefreshIPConfig() override;

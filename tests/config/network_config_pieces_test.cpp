@@ -232,3 +232,43 @@ TEST_F(NetworkConfigFileTest, AKillDuringSavingNeverLeavesADamagedFile) {
 
 }  // namespace
 }  // namespace corv::testing
+
+namespace corv::testing {
+namespace {
+
+TEST(OsIpView, FromTheKernelsAdapterTable) {
+  TAdapter eth;
+  eth.AdapterName = "eth0";
+  eth.Address = {0x02, 0, 0, 0, 0, 0x0A};
+  eth.AddressText = "02:00:00:00:00:0A";
+  eth.IpAddressList = {{"10.0.0.1", "255.255.255.0"}, {"10.0.1.1", "255.255.255.0"}};
+  eth.GatewayList = {{"10.0.0.254", ""}};
+  TAdapter bare = eth;
+  bare.AdapterName = "eth1";
+  bare.AddressText = "02:00:00:00:00:0B";
+  bare.IpAddressList.clear();
+  bare.GatewayList.clear();
+  TAdapter tunnel;
+  tunnel.AdapterName = "tun0";
+  const TOsIpView v = OsIpViewFromIpInfo(TIPInfo({eth, bare, tunnel}), "10.0.0.53");
+  ASSERT_EQ(v.Adapters.size(), 2u);
+  EXPECT_EQ(v.Adapters[0].HardwareAddress, "02000000000A");
+  EXPECT_EQ(v.Adapters[0].IpAddress, "10.0.0.1");
+  EXPECT_EQ(v.Adapters[0].SubnetMask, "255.255.255.0");
+  EXPECT_EQ(v.Adapters[0].Gateway, "10.0.0.254");
+  EXPECT_EQ(v.Adapters[0].DnsServer, "10.0.0.53");
+  EXPECT_EQ(v.Adapters[1].DnsServer, "");
+  EXPECT_EQ(v.IndexOfMac("02000000000b"), 1);
+  EXPECT_EQ(v.IndexOfMac(""), -1);
+  EXPECT_EQ(v.IndexOfDescription(" eth1 "), 1);
+}
+
+TEST(OsIpView, FirstIpv4NameserverOfResolvConf) {
+  EXPECT_EQ(FirstIpv4Nameserver("# x\nsearch lan\nnameserver ::1\nnameserver\t192.168.1.1 \nnameserver 8.8.8.8\n"),
+            "192.168.1.1");
+  EXPECT_EQ(FirstIpv4Nameserver("nameserver fe80::1\n"), "");
+  EXPECT_EQ(FirstIpv4Nameserver(""), "");
+}
+
+}  // namespace
+}  // namespace corv::testing
