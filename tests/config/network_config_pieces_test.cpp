@@ -1,6 +1,7 @@
 // The pure pieces of the network configuration: the status lamp decision, the address
 // histories and NETCFG.INI.
 #include <gtest/gtest.h>
+#include <pcap/pcap.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,8 +11,11 @@
 
 #include "common/ini_file.h"
 #include "config/address_history.h"
+#include "config/neighbour_resolver.h"
 #include "config/network_config_file.h"
+#include "config/os_ip_view.h"
 #include "config/status_lamp.h"
+#include "sequences/probe_frames.h"
 #include "support/services_fixture.h"
 
 namespace corv::testing {
@@ -230,12 +234,6 @@ TEST_F(NetworkConfigFileTest, AKillDuringSavingNeverLeavesADamagedFile) {
   }
 }
 
-}  // namespace
-}  // namespace corv::testing
-
-namespace corv::testing {
-namespace {
-
 TEST(OsIpView, FromTheKernelsAdapterTable) {
   TAdapter eth;
   eth.AdapterName = "eth0";
@@ -268,6 +266,52 @@ TEST(OsIpView, FirstIpv4NameserverOfResolvConf) {
             "192.168.1.1");
   EXPECT_EQ(FirstIpv4Nameserver("nameserver fe80::1\n"), "");
   EXPECT_EQ(FirstIpv4Nameserver(""), "");
+}
+
+// The watcher of a look-up takes only a complete ARP reply from the target; a frame cut
+// short before the sender's addresses is never read past its end.
+TEST(ArpReplyCatcher, TakesOnlyACompleteReplyFromTheTarget) {
+  const TIpAddress target{{10, 0, 0, 254}};
+  const TMacAddress router{{0x02, 0, 0, 0, 0, 0xFE}};
+  TProbeFrame reply, other, request;
+  BuildArpFrame(reply, router, router, target, 2, TIpAddress{{10, 0, 0, 1}}, BroadcastMac);
+  BuildArpFrame(other, router, router, TIpAddress{{10, 0, 0, 9}}, 2, TIpAddress{{10, 0, 0, 1}}, BroadcastMac);
+  BuildArpFrame(request, router, router, target, 1, TIpAddress{{10, 0, 0, 1}}, BroadcastMac);
+  auto deliver = [](TArpReplyCatcher& c, const TProbeFrame& f, uint32_t length) {
+    pcap_pkthdr header{};
+    header.caplen = header.len = length;
+    c.OnCapture(nullptr, &header, f.Bytes.data());
+  };
+  struct Case {
+    const char* name;
+    const TProbeFrame* frame;
+    uint32_t length;
+    bool armed;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"complete reply", &reply, reply.Length, true, true},  {"cut after the sender MAC", &reply, 30, true, false},
+      {"cut before the operation", &reply, 21, true, false}, {"another sender", &other, other.Length, true, false},
+      {"a request", &request, request.Length, true, false},  {"not armed", &reply, reply.Length, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TArpReplyCatcher catcher;
+    catcher.Arm(target);
+    if (!c.armed) catcher.Disarm();
+    deliver(catcher, *c.frame, c.length);
+    EXPECT_EQ(catcher.Answered(), c.answered);
+    EXPECT_EQ(catcher.FramesSeen(), 1u);
+    if (c.answered) {
+      EXPECT_EQ(catcher.AnswerMac(), router);
+    }
+  }
+  TArpReplyCatcher catcher;
+  catcher.Arm(target);
+  deliver(catcher, reply, reply.Length);
+  catcher.ResetCounters();
+  EXPECT_EQ(catcher.FramesSeen(), 0u);
+  EXPECT_TRUE(catcher.Answered());
 }
 
 }  // namespace
