@@ -240,6 +240,7 @@ void TFormNetworkConfigSnoop::LoadLang() {
     b->SetCaption(BtnCheckRouter.Caption());
     b->SetHint(BtnCheckRouter.Hint());
   }
+  if (OnTextsLoaded) OnTextsLoaded(texts_);
 }
 
 void TFormNetworkConfigSnoop::ShowModal() {

@@ -93,6 +93,9 @@ class TFormNetworkConfigSnoop final : public Form {
   std::string LanguageFileName = "ENG.INI";
   // Shows the window modally (the GUI runs it until it is closed). Unset: Show().
   std::function<void()> ModalRunner;
+  // Called when LoadLang has read the language file, so that the system's reader can take
+  // the error texts (TAdapterListSource::SetTexts) before InitNetworkConfig refreshes it.
+  std::function<void(const TNetworkConfigTexts& texts)> OnTextsLoaded;
   // Opens the help page (a local file path). Unset: the browser service.
   std::function<void(const std::string& path)> OpenHelpFile;
 

@@ -436,7 +436,10 @@ TEST_F(FormNetworkConfigTest, LanguageFileTextsReplaceTheBuiltInOnes) {
             "[IPC]\r\ncmtchanged=Changed!\r\nLblRouterIPAddr=Gateway address\r\nBtnCheckRouter=Test\r\n"
             "FormNetworkConfig=Network\r\n");
   form_->LanguageFile = lang;
+  std::string handedOn;
+  form_->OnTextsLoaded = [&](const TNetworkConfigTexts& t) { handedOn = t.Changed; };
   form_->LoadLang();
+  EXPECT_EQ(handedOn, "Changed!");
   EXPECT_EQ(form_->Texts().Changed, "Changed!");
   EXPECT_EQ(form_->Texts().NoGoodIp, "Invalid IP-address recognized !");
   EXPECT_EQ(form_->LblDNSServer1IPAddr.Caption(), "Gateway address");

@@ -1,5 +1,5 @@
-// The pure pieces of the network configuration: the status lamp decision, the address
-// histories and NETCFG.INI.
+// The pieces of the network configuration: the status lamp decision, the address
+// histories, NETCFG.INI, the view of the kernel's adapter table and the ARP watcher.
 #include <gtest/gtest.h>
 #include <pcap/pcap.h>
 
