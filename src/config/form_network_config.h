@@ -151,6 +151,9 @@ class TFormNetworkConfigSnoop final : public Form {
   int LastStatus() const { return lastStatus_; }
   const TNetworkConfigTexts& Texts() const { return texts_; }
   const TArpReplyCatcher& Catcher() const { return catcher_; }
+  // The look-up's two timers: the request timer and the answer deadline.
+  Timer* TimerSendARP() const { return timerSendArp_.get(); }
+  Timer* TimerWaitingForARP() const { return timerWaitingForArp_.get(); }
   std::string NetworkConfigPath() const { return programDir_ + "NETCFG.INI"; }
   std::string HistoryPath(const ComboBox& field) const { return programDir_ + field.Name() + ".sav"; }
   // The ARP requests sent by the last look-ups.

@@ -325,6 +325,8 @@ TEST_F(ResolveTest, NoAnswerSendsThreeRequestsPerTryTwoTriesAndWarnsOnce) {
   EXPECT_FALSE(adapter_->IsOpen());
   EXPECT_FALSE(form_->LocalNetwork.AdapterOpen());
   EXPECT_FALSE(adapter_->Promiscuous);
+  EXPECT_FALSE(form_->TimerSendARP()->Active());
+  EXPECT_FALSE(form_->TimerWaitingForARP()->Active());
 }
 
 TEST_F(ResolveTest, WithoutErrorsShownAFailureOnlyReturnsFalse) {
