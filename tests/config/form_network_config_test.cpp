@@ -329,6 +329,21 @@ TEST_F(ResolveTest, NoAnswerSendsThreeRequestsPerTryTwoTriesAndWarnsOnce) {
   EXPECT_FALSE(form_->TimerWaitingForARP()->Active());
 }
 
+TEST_F(ResolveTest, AGatewayOutsideTheOwnSubnetIsStillAskedForAsTyped) {
+  form_->ComboBoxRouterIPAddr.SetText("10.9.9.9");
+  EXPECT_TRUE(form_->BtnCheckRouter.Enabled());
+  adapter_->Neighbours.push_back({Ip("10.9.9.9"), kRouterMac});
+  form_->BtnCheckRouter.Click();
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_EQ(Requests()[0].second, Ip("10.9.9.9"));
+  EXPECT_EQ(form_->LocalNetwork.GatewayMac, kRouterMac);
+  // The request comes from the own addresses, to everybody.
+  const std::vector<uint8_t>& frame = adapter_->Sent[0].Bytes;
+  EXPECT_EQ(MacFromBytes(frame.data()), BroadcastMac);
+  EXPECT_EQ(MacFromBytes(frame.data() + 6), kMac0);
+  EXPECT_EQ(IpFromBytes(frame.data() + 28), Ip("10.0.0.1"));
+}
+
 TEST_F(ResolveTest, WithoutErrorsShownAFailureOnlyReturnsFalse) {
   EXPECT_FALSE(form_->CheckGateway(false));
   EXPECT_TRUE(dialogs_.Messages.empty());
