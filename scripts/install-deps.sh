@@ -7,6 +7,8 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev libpcap-dev
+  # the protected e-mail password (AES-256-GCM)
+  libssl-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
@@ -17,7 +19,7 @@ packages=(
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # the programs at run time
-  libqt6widgets6 libpcap0.8 xdg-utils
+  libqt6widgets6 libpcap0.8 libssl3 xdg-utils
 )
 
 missing=()

@@ -1,0 +1,649 @@
+#include "config/form_conf.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "common/file_routines.h"
+#include "common/help.h"
+#include "common/services.h"
+
+namespace corv {
+
+namespace {
+
+constexpr const char* kNoLink = "Not available in this version.";
+constexpr const char* kNoDate = "(--..--..----)";
+
+// Creates the folder with its parents without a box of its own: CheckFolders shows
+// the one message that says what the folder was for.
+bool MakeFolder(const std::string& folder) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(NativePath(folder), ec);
+  return !ec && std::filesystem::is_directory(NativePath(folder), ec);
+}
+
+std::string FolderOf(const std::string& file) {
+  const std::string native = NativePath(file);
+  const std::size_t slash = native.rfind('/');
+  return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+}  // namespace
+
+TFormConf::TFormConf(TSettings& settings, const ProgramFolders& folders)
+    : Form("FormConf", "Configuration:"),
+      CheckBoxAutoOpenMissingPacketGraphOnProfileStart(*this, "CheckBoxAutoOpenMissingPacketGraphOnProfileStart",
+                                                       "Received/missing packets", false),
+      CheckBoxAutoOpenPercentageGraphOnProfileStart(*this, "CheckBoxAutoOpenPercentageGraphOnProfileStart",
+                                                    "Received percentage", false),
+      CheckBoxAutoOpenDelayGraphOnProfileStart(*this, "CheckBoxAutoOpenDelayGraphOnProfileStart", "Delay", false),
+      CheckBoxAutoOpenJitterGraphOnProfileStart(*this, "CheckBoxAutoOpenJitterGraphOnProfileStart", "Jitter", false),
+      EditProfileResultsDirectory(*this, "EditProfileResultsDirectory"),
+      EditProfileResultsFilenameFormat(*this, "EditProfileResultsFilenameFormat", "$Y\\$M\\$Y-$M-$D-$T - $N.htm"),
+      CheckBoxSaveDetailsInHTMLResults(*this, "CheckBoxSaveDetailsInHTMLResults",
+                                       "Save log of test details at the end of the HTML result table", false),
+      CheckBoxSaveResultsAfterEachTestToHTML(*this, "CheckBoxSaveResultsAfterEachTestToHTML",
+                                             "Save results after each test as HTML", false),
+      CheckBoxSaveResultsAfterEachTestToText(*this, "CheckBoxSaveResultsAfterEachTestToText",
+                                             "Save results after each test as text", true),
+      CheckBoxShowSenderAndReceiverInProfileMode(*this, "CheckBoxShowSenderAndReceiverInProfileMode",
+                                                 "Show sender and receiver during test sequences", false),
+      CheckBoxAutoOpenResults(*this, "CheckBoxAutoOpenResults", "Open results when a test starts", true),
+      BtnViewLastResultsHTMLFile(*this, "BtnViewLastResultsHTMLFile", "View"),
+      BtnViewLastResultsTextFile(*this, "BtnViewLastResultsTextFile", "View"),
+      SpinEditReceiveWindowSize(*this, "SpinEditReceiveWindowSize", 1, 1, 50),
+      CheckBoxAutoOpenMissingPacketGraphOnReceiverStart(*this, "CheckBoxAutoOpenMissingPacketGraphOnReceiverStart",
+                                                        "Received/missing packets", true),
+      CheckBoxAutoOpenPercentageGraphOnReceiverStart(*this, "CheckBoxAutoOpenPercentageGraphOnReceiverStart",
+                                                     "Received percentage", true),
+      CheckBoxAutoOpenDelayGraphOnReceiverStart(*this, "CheckBoxAutoOpenDelayGraphOnReceiverStart", "Delay", false),
+      CheckBoxAutoOpenJitterGraphOnReceiverStart(*this, "CheckBoxAutoOpenJitterGraphOnReceiverStart", "Jitter", false),
+      CheckBoxCancelDefectFileReceive(*this, "CheckBoxCancelDefectFileReceive",
+                                      "Cancel receiving of a file if a packet is missing.", false),
+      SpinEditSimulateMissingPacketsPercentage(*this, "SpinEditSimulateMissingPacketsPercentage", 0, 0, 90),
+      CheckBoxAnimation(*this, "CheckBoxAnimation", "Enable animated images.", true),
+      LblMaxDelayWithNetworkCardValue(*this, "LblMaxDelayWithNetworkCardValue", "---"),
+      LblMaxDelayWithNetworkCardDate(*this, "LblMaxDelayWithNetworkCardDate", kNoDate),
+      LblMaxDelayWithoutNetworkCardValue(*this, "LblMaxDelayWithoutNetworkCardValue", "---"),
+      LblMaxDelayWithoutNetworkCardDate(*this, "LblMaxDelayWithoutNetworkCardDate", kNoDate),
+      BtnDetermineMaxDelayWithNetworkCard(*this, "BtnDetermineMaxDelayWithNetworkCard",
+                                          "Determine max. Delay in Loopback with Networkcard"),
+      BtnDetermineMaxDelayWithoutNetworkCard(*this, "BtnDetermineMaxDelayWithoutNetworkCard",
+                                             "Determine max. Delay in Loopback without Networkcard"),
+      SpinEditMaxPointsGraphReceivedSequence(*this, "SpinEditMaxPointsGraphReceivedSequence", 1000, 50, 10000, 100),
+      SpinEditMaxPointsPerPageGraphReceivedSequence(*this, "SpinEditMaxPointsPerPageGraphReceivedSequence", 100, 5, 500,
+                                                    10),
+      SpinEditMaxPointsGraphPacketDelays(*this, "SpinEditMaxPointsGraphPacketDelays", 1000, 50, 10000, 100),
+      SpinEditMaxPointsPerPageGraphPacketDelays(*this, "SpinEditMaxPointsPerPageGraphPacketDelays", 100, 5, 500, 10),
+      SpinEditMaxPointsGraphReceivedPercentage(*this, "SpinEditMaxPointsGraphReceivedPercentage", 1000, 50, 10000, 100),
+      SpinEditMaxPointsPerPageGraphReceivedPercentage(*this, "SpinEditMaxPointsPerPageGraphReceivedPercentage", 100, 5,
+                                                      500, 10),
+      SpinEditMaxPointsGraphJitterAndDelayPerInterval(*this, "SpinEditMaxPointsGraphJitterAndDelayPerInterval", 1000,
+                                                      50, 10000, 100),
+      SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval(
+          *this, "SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval", 100, 5, 500, 10),
+      SpinEditSetAllGraphicSizesWidth(*this, "SpinEditSetAllGraphicSizesWidth", 700, 300, 2048, 100),
+      SpinEditSetAllGraphicSizesHeight(*this, "SpinEditSetAllGraphicSizesHeight", 275, 150, 2048, 100),
+      BtnSetAllGraphicsSizes(*this, "BtnSetAllGraphicsSizes", "Set all graphics to size:"),
+      BtnAdjustGraphReceivedSequence(*this, "BtnAdjustGraphReceivedSequence", "Adjust size and position"),
+      BtnAdjustGraphPacketDelays(*this, "BtnAdjustGraphPacketDelays", "Adjust Delay Graph"),
+      BtnAdjustGraphReceivedPercentage(*this, "BtnAdjustGraphReceivedPercentage", "Adjust size and position"),
+      BtnAdjustGraphDelayPerInterval(*this, "BtnAdjustGraphDelayPerInterval", "Adjust Delay Graph"),
+      BtnAdjustGraphJitterPerInterval(*this, "BtnAdjustGraphJitterPerInterval", "Adjust Jitter Graph"),
+      StringGridConfigDistributionGraphics(*this, "StringGridConfigDistributionGraphics", 5, 20, 1),
+      CheckBoxExportToSQLite(*this, "CheckBoxExportToSQLite", "Export results to SQLite database", true),
+      LMDFileOpenEditSQLiteDatabaseName(*this, "LMDFileOpenEditSQLiteDatabaseName"),
+      CheckBoxLogSQLCommands(*this, "CheckBoxLogSQLCommands", "Log SQL commands", false),
+      LMDFileOpenLogSQLCommands(*this, "LMDFileOpenLogSQLCommands"),
+      CheckBoxLogCommandsToSDF(*this, "CheckBoxLogCommandsToSDF", "Log values to SDF file", false),
+      LMDFileOpenLogCommandsToSDF(*this, "LMDFileOpenLogCommandsToSDF"),
+      EditFirstID(*this, "EditFirstID", "0"),
+      SpinEditMaxEchoDelay(*this, "SpinEditMaxEchoDelay", 50, 1, 1000, 10),
+      CheckBoxAlarmSendEmail(*this, "CheckBoxAlarmSendEmail", "Send Email in case of negative test result(s)", false),
+      RadioGroupAlarmEmailMode(*this, "RadioGroupAlarmEmailMode", "",
+                               {"send Email immediately after each test with negative result",
+                                "send one Email with all negative test results when test sequence is finished"}),
+      CheckBoxAlarmSendEmailAttachment(*this, "CheckBoxAlarmSendEmailAttachment", "Attach HTML file of test results",
+                                       false),
+      EditSMTPServer(*this, "EditSMTPServer"),
+      EditSMTPPort(*this, "EditSMTPPort", "25"),
+      ComboBoxSMTPAuthType(*this, "ComboBoxSMTPAuthType", {"None", "Simple Login"}),
+      EditEmailAccount(*this, "EditEmailAccount"),
+      EditEMailPassword(*this, "EditEMailPassword"),
+      EditEmailSource(*this, "EditEmailSource"),
+      EditEmailDestination(*this, "EditEmailDestination"),
+      ComboBoxMessagePriority(*this, "ComboBoxMessagePriority", {"Highest", "High", "Normal", "Low", "Lowest"}),
+      EditEmailCC(*this, "EditEmailCC"),
+      EditEmailBCC(*this, "EditEmailBCC"),
+      CheckBoxPlayAlarmWav(*this, "CheckBoxPlayAlarmWav", "Audio Alarm", false),
+      BtnEditTestTypes(*this, "BtnEditTestTypes", "Edit thresholds \nfor raising alarms"),
+      BtnSendTestEMail(*this, "BtnSendTestEMail", "Send Test Email"),
+      BtnPlayAlarmWav(*this, "BtnPlayAlarmWav", "Play"),
+      CheckBoxWriteDetailedProgramLog(*this, "CheckBoxWriteDetailedProgramLog",
+                                      "Write detailed Programlogfile \"CORVAMETER.LOG\"", true),
+      CheckBoxShowLogmessagesSender(*this, "CheckBoxShowLogmessagesSender", "Show log messages of the sender", false),
+      CheckBoxShowLogmessagesReceiver(*this, "CheckBoxShowLogmessagesReceiver", "Show log messages of the receiver",
+                                      false),
+      CheckBoxShowLogmessagesMissingPackets(*this, "CheckBoxShowLogmessagesMissingPackets",
+                                            "Show log messages of missing packets", false),
+      CheckBoxShowLogmessagesCorruptPackets(*this, "CheckBoxShowLogmessagesCorruptPackets",
+                                            "Show log messages of corrupt packets", false),
+      CheckBoxHideMainFormWhenProfileFormOpen(*this, "CheckBoxHideMainFormWhenProfileFormOpen",
+                                              "Hide main window while the test sequence window is open", false),
+      SpinEditMaxLogSize(*this, "SpinEditMaxLogSize", 500, 100, 2500, 100),
+      CheckBoxUseXPStyle(*this, "CheckBoxUseXPStyle", "Use XP style", true),
+      CheckBoxShowWebServerLog(*this, "CheckBoxShowWebServerLog",
+                               "Show Logpage of Webserver for downloading MIRRIX.EXE", false),
+      CheckBoxDisableProgramLog(*this, "CheckBoxDisableProgramLog", "Disable program log", false),
+      CheckBoxDisableResultGrid(*this, "CheckBoxDisableResultGrid", "Disable result grid", false),
+      CheckBoxDisableResultLog(*this, "CheckBoxDisableResultLog", "Disable result log", false),
+      CheckBoxTraceMemoryUsage(*this, "CheckBoxTraceMemoryUsage", "Trace memory usage", false),
+      CheckBoxDisableAllGraphics(*this, "CheckBoxDisableAllGraphics", "Disable all graphics", false),
+      CheckBoxShowDNSReplyErrors(*this, "CheckBoxShowDNSReplyErrors", "Show DNS reply errors", false),
+      BtnViewProgramLog(*this, "BtnViewProgramLog", "View program log"),
+      BtnViewMemoryLog(*this, "BtnViewMemoryLog", "View memory log"),
+      BtnOk(*this, "BtnOk", "&OK"),
+      BtnCancel(*this, "BtnCancel", "&Cancel"),
+      BtnHelp(*this, "BtnHelp", "&Help"),
+      settings_(settings),
+      folders_(folders) {
+  // Where each setting lives in the settings file, in the file's order.
+  CheckBoxAutoOpenMissingPacketGraphOnProfileStart.SetStorage("Receive", "AutoOpenMissingPacketGraph");
+  CheckBoxAutoOpenPercentageGraphOnProfileStart.SetStorage("Receive", "AutoOpenPercentageGraph");
+  CheckBoxAutoOpenDelayGraphOnProfileStart.SetStorage("Receive", "AutoOpenDelayGraph");
+  CheckBoxAutoOpenJitterGraphOnProfileStart.SetStorage("Receive", "AutoOpenJitterGraph");
+  EditProfileResultsDirectory.SetStorage("Profiles", "ProfileResultsDirectory");
+  EditProfileResultsFilenameFormat.SetStorage("Profiles", "ProfileResultsFilenameFormat");
+  CheckBoxSaveDetailsInHTMLResults.SetStorage("Profiles", "SaveDetailsInHTMLResults");
+  CheckBoxSaveResultsAfterEachTestToHTML.SetStorage("Profiles", "SaveResultsAfterEachTestToHTML");
+  CheckBoxSaveResultsAfterEachTestToText.SetStorage("Profiles", "SaveResultsAfterEachTestToText");
+  CheckBoxShowSenderAndReceiverInProfileMode.SetStorage("Profiles", "ShowSenderAndReceiverInProfileMode");
+  CheckBoxAutoOpenResults.SetStorage("Profiles", "AutoOpenResults");
+  SpinEditReceiveWindowSize.SetStorage("Receive", "ReceiveWindowSize");
+  // The receiver-start boxes share the four keys above with the sequence-start boxes;
+  // the file keeps the sequence-start choice and loading gives it to both (AfterLoad).
+  CheckBoxCancelDefectFileReceive.SetStorage("Receive", "CancelDefectFileReceive");
+  SpinEditSimulateMissingPacketsPercentage.SetStorage("Send", "SpinEditSimulateMissingPacketsPercentage");
+  CheckBoxAnimation.SetStorage("Animation", "Images");
+  SpinEditMaxPointsGraphReceivedSequence.SetStorage("GraphReceivedSequence", "MaxPoints");
+  SpinEditMaxPointsPerPageGraphReceivedSequence.SetStorage("GraphReceivedSequence", "MaxPointsPerPage");
+  SpinEditMaxPointsGraphPacketDelays.SetStorage("GraphPacketDelays", "MaxPoints");
+  SpinEditMaxPointsPerPageGraphPacketDelays.SetStorage("GraphPacketDelays", "MaxPointsPerPage");
+  SpinEditMaxPointsGraphReceivedPercentage.SetStorage("GraphReceivedPercentage", "MaxPoints");
+  SpinEditMaxPointsPerPageGraphReceivedPercentage.SetStorage("GraphReceivedPercentage", "MaxPointsPerPage");
+  SpinEditMaxPointsGraphJitterAndDelayPerInterval.SetStorage("GraphJitterAndDelayPerInterval", "MaxPoints");
+  SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval.SetStorage("GraphJitterAndDelayPerInterval",
+                                                                    "MaxPointsPerPage");
+  CheckBoxExportToSQLite.SetStorage("SQLite", "ExportToSQLite");
+  LMDFileOpenEditSQLiteDatabaseName.SetStorage("SQLite", "EditSQLiteDatabaseName");
+  CheckBoxLogSQLCommands.SetStorage("SQLite", "LogSQLCommands");
+  LMDFileOpenLogSQLCommands.SetStorage("SQLite", "EditFileLogSQLCommands");
+  CheckBoxLogCommandsToSDF.SetStorage("SQLite", "LogCommandsToSDF");
+  LMDFileOpenLogCommandsToSDF.SetStorage("SQLite", "EditFileLogCommandsToSDF");
+  SpinEditMaxEchoDelay.SetStorage("Echo", "MaxDelay");
+  CheckBoxAlarmSendEmail.SetStorage("AlarmEMail", "AlarmSendEmail");
+  RadioGroupAlarmEmailMode.SetStorage("AlarmEMail", "AlarmSendEmailMode");
+  CheckBoxAlarmSendEmailAttachment.SetStorage("AlarmEMail", "AlarmSendEmailAttachment");
+  EditSMTPServer.SetStorage("AlarmEMail", "SMTPServer");
+  EditSMTPPort.SetStorage("AlarmEMail", "SMTPPort");
+  ComboBoxSMTPAuthType.SetStorage("AlarmEMail", "SMTPAuthType");
+  EditEmailAccount.SetStorage("AlarmEMail", "EmailAccount");
+  // EditEMailPassword is written by AfterSave, protected; never through the plain walk.
+  EditEmailSource.SetStorage("AlarmEMail", "EmailSource");
+  EditEmailDestination.SetStorage("AlarmEMail", "EmailDestination");
+  ComboBoxMessagePriority.SetStorage("AlarmEMail", "MessagePriority");
+  EditEmailCC.SetStorage("AlarmEMail", "EmailCC");
+  EditEmailBCC.SetStorage("AlarmEMail", "EmailBCC");
+  CheckBoxPlayAlarmWav.SetStorage("Alarm", "PlayAlarmWav");
+  CheckBoxWriteDetailedProgramLog.SetStorage("Log", "WriteDetailedProgramLog");
+  CheckBoxShowLogmessagesSender.SetStorage("Log", "ShowLogmessagesSender");
+  CheckBoxShowLogmessagesReceiver.SetStorage("Log", "ShowLogmessagesReceiver");
+  CheckBoxShowLogmessagesMissingPackets.SetStorage("Log", "ShowLogmessagesMissingPackets");
+  CheckBoxShowLogmessagesCorruptPackets.SetStorage("Log", "ShowLogmessagesCorruptPackets");
+  CheckBoxHideMainFormWhenProfileFormOpen.SetStorage("Misc", "HideMainFormWhenProfileFormOpen");
+  SpinEditMaxLogSize.SetStorage("Misc", "MaxLogSize");
+  CheckBoxUseXPStyle.SetStorage("Misc", "UseXPStyle");
+
+  SpinEditReceiveWindowSize.SetHint("If a receive window > 1 is used packets may arrive in a wrong sequence.");
+  CheckBoxCancelDefectFileReceive.SetHint("Defect file will be deleted.");
+  SpinEditSimulateMissingPacketsPercentage.SetHint("Simulate packet loss.");
+  for (SpinEdit* s : {&SpinEditMaxPointsGraphReceivedSequence, &SpinEditMaxPointsGraphPacketDelays,
+                      &SpinEditMaxPointsGraphReceivedPercentage, &SpinEditMaxPointsGraphJitterAndDelayPerInterval}) {
+    s->SetHint("Set maximal number of values to save.");
+  }
+  for (SpinEdit* s :
+       {&SpinEditMaxPointsPerPageGraphReceivedSequence, &SpinEditMaxPointsPerPageGraphPacketDelays,
+        &SpinEditMaxPointsPerPageGraphReceivedPercentage, &SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval}) {
+    s->SetHint("Set number of values to display on one page.");
+  }
+  BtnEditTestTypes.SetHint("Edit existing predefinded testtypes or add new ones");
+  BtnDetermineMaxDelayWithNetworkCard.SetEnabled(false);
+  BtnDetermineMaxDelayWithNetworkCard.SetHint(kMeasurementHint);
+  BtnDetermineMaxDelayWithoutNetworkCard.SetEnabled(false);
+  BtnDetermineMaxDelayWithoutNetworkCard.SetHint(kMeasurementHint);
+
+  // FormCreate: defaults that depend on the folders, the lists, the first page.
+  LMDFileOpenEditSQLiteDatabaseName.SetText(folders_.ReportDir + "CorvameterTests.db");
+  LMDFileOpenLogSQLCommands.SetText(folders_.ReportDir + "CorvameterTests-SQL.log");
+  LMDFileOpenLogCommandsToSDF.SetText(folders_.ReportDir + "CorvameterTests-SDF.log");
+  EditProfileResultsDirectory.SetText(folders_.ResultsDir);
+  RadioGroupAlarmEmailMode.SetItemIndex(1);
+  ComboBoxSMTPAuthType.SetItemIndex(1);
+  ComboBoxMessagePriority.SetItemIndex(2);
+  SetActivePage(ConfPage::NetworkTests);
+  FillDistributionGrid();
+
+  BtnOk.OnClick = [this] { BtnOkClick(); };
+  BtnCancel.OnClick = [this] { BtnCancelClick(); };
+  BtnHelp.OnClick = [this] { BtnHelpClick(); };
+  CheckBoxAnimation.OnClick = [this] { CheckBoxAnimationClick(); };
+  CheckBoxUseXPStyle.OnClick = [this] { CheckBoxUseXPStyleChange(); };
+  SpinEditMaxEchoDelay.OnChange = [this] { SpinEditMaxEchoDelayChange(); };
+  SpinEditMaxPointsPerPageGraphPacketDelays.OnChange = [this] { SpinEditMaxPointsPerPageGraphPacketDelaysChange(); };
+  SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval.OnChange = [this] {
+    SpinEditMaxPointsPerPageGraphJitterAndDelayPerIntervalChange();
+  };
+  SpinEditMaxPointsPerPageGraphReceivedPercentage.OnChange = [this] {
+    SpinEditMaxPointsPerPageGraphReceivedPercentageChange();
+  };
+  SpinEditMaxPointsPerPageGraphReceivedSequence.OnChange = [this] {
+    SpinEditMaxPointsPerPageGraphReceivedSequenceChange();
+  };
+  BtnSetAllGraphicsSizes.OnClick = [this] { BtnSetAllGraphicsSizesClick(); };
+  BtnViewLastResultsHTMLFile.OnClick = [this] { BtnViewLastResultsHTMLFileClick(); };
+  BtnViewLastResultsTextFile.OnClick = [this] { BtnViewLastResultsTextFileClick(); };
+  BtnViewProgramLog.OnClick = [this] { BtnViewProgramLogClick(); };
+  BtnViewMemoryLog.OnClick = [this] { BtnViewMemoryLogClick(); };
+  BtnEditTestTypes.OnClick = [this] { BtnEditTestTypesClick(); };
+  BtnSendTestEMail.OnClick = [this] {
+    if (links_.SendTestEMail) links_.SendTestEMail();
+  };
+  BtnPlayAlarmWav.OnClick = [this] {
+    if (links_.PlayAlarmWav) links_.PlayAlarmWav();
+  };
+  const std::pair<Button*, const char*> adjust[] = {{&BtnAdjustGraphReceivedSequence, "FormGraphReceivedSequence"},
+                                                    {&BtnAdjustGraphPacketDelays, "FormGraphPacketDelays"},
+                                                    {&BtnAdjustGraphReceivedPercentage, "FormGraphReceivedPercentage"},
+                                                    {&BtnAdjustGraphDelayPerInterval, "FormGraphDelayPerInterval"},
+                                                    {&BtnAdjustGraphJitterPerInterval, "FormGraphJitterPerInterval"}};
+  for (const auto& [button, graph] : adjust) {
+    std::string name = graph;
+    button->OnClick = [this, name] {
+      if (links_.AdjustGraph) links_.AdjustGraph(name);
+    };
+  }
+  const auto logSwitch = [this] { PushLogSettings(); };
+  for (CheckBox* c :
+       {&CheckBoxWriteDetailedProgramLog, &CheckBoxShowLogmessagesSender, &CheckBoxShowLogmessagesReceiver,
+        &CheckBoxDisableProgramLog, &CheckBoxTraceMemoryUsage, &CheckBoxPlayAlarmWav}) {
+    c->OnClick = logSwitch;
+  }
+  SpinEditMaxLogSize.OnChange = logSwitch;
+  EnableLinked();
+
+  SettingsClient client;
+  client.Window = this;
+  client.AfterLoad = [this](const IniFile& ini, std::vector<std::string>& rejected, std::vector<std::string>& errors) {
+    AfterLoad(ini, rejected, errors);
+  };
+  client.Loaded = [this] { Loaded(); };
+  client.AfterSave = [this](IniFile& ini, SettingsTarget target, std::vector<std::string>& errors) {
+    AfterSave(ini, target, errors);
+  };
+  registration_ = settings_.Register(Name(), std::move(client));
+}
+
+void TFormConf::SetLinks(FormConfLinks links) {
+  links_ = std::move(links);
+  EnableLinked();
+}
+
+void TFormConf::EnableLinked() {
+  const auto link = [](Button& b, bool there) {
+    b.SetEnabled(there);
+    b.SetHint(there ? std::string() : std::string(kNoLink));
+  };
+  link(BtnSetAllGraphicsSizes, static_cast<bool>(links_.SetAllGraphicsSizes));
+  for (Button* b : {&BtnAdjustGraphReceivedSequence, &BtnAdjustGraphPacketDelays, &BtnAdjustGraphReceivedPercentage,
+                    &BtnAdjustGraphDelayPerInterval, &BtnAdjustGraphJitterPerInterval}) {
+    link(*b, static_cast<bool>(links_.AdjustGraph));
+  }
+  link(BtnViewLastResultsHTMLFile, links_.LastResultsFile && links_.OpenInBrowser);
+  link(BtnViewLastResultsTextFile, links_.LastResultsFile && links_.OpenDocument);
+  link(BtnViewProgramLog, static_cast<bool>(links_.OpenDocument));
+  link(BtnViewMemoryLog, static_cast<bool>(links_.OpenDocument));
+  link(BtnSendTestEMail, static_cast<bool>(links_.SendTestEMail));
+  link(BtnPlayAlarmWav, static_cast<bool>(links_.PlayAlarmWav));
+  BtnEditTestTypes.SetEnabled(static_cast<bool>(links_.EditTestTypes));
+  BtnEditTestTypes.SetHint(links_.EditTestTypes ? "Edit existing predefinded testtypes or add new ones" : kNoLink);
+}
+
+void TFormConf::SetActivePage(ConfPage page) {
+  page_ = page;
+  // The help key opens the page the user is looking at.
+  SetHelpAnchor("#" + PageAnchor(page));
+}
+
+std::string TFormConf::PageAnchor(ConfPage page) {
+  switch (page) {
+    case ConfPage::NetworkTests: return "ConfigProfiles";
+    case ConfPage::Receiver: return "ConfigReceiver";
+    case ConfPage::Sender: return "ConfigSender";
+    case ConfPage::SQLExport: return "ConfigSQLExport";
+    case ConfPage::Echo: return "ConfigEcho";
+    case ConfPage::Alarms: return "ConfigAlarms";
+    case ConfPage::GraphicsTime: return "ConfigGraphicFormats";
+    case ConfPage::GraphicsDistribution: return "ConfigGraphicDistribution";
+    case ConfPage::Misc: return "ConfigConfigMisc";
+  }
+  return "Configuration";
+}
+
+void TFormConf::OnShow() {
+  SpinEditReceiveWindowSize.SetRange(1, 50);
+  // The loopback measurements need the sender and the receiver; they stay off.
+  BtnDetermineMaxDelayWithNetworkCard.SetEnabled(false);
+  BtnDetermineMaxDelayWithoutNetworkCard.SetEnabled(false);
+  if (OnDistributionChanged) OnDistributionChanged();
+}
+
+// --- loading and saving ---
+
+void TFormConf::ShowMeasurement(uint16_t value, Label& valueLabel) {
+  valueLabel.SetCaption(value == 0 ? "---" : std::to_string(value));
+}
+
+void TFormConf::AfterLoad(const IniFile& ini, std::vector<std::string>& rejected, std::vector<std::string>& errors) {
+  // The receiver-start boxes take the shared keys' values.
+  const std::pair<CheckBox*, CheckBox*> shared[] = {
+      {&CheckBoxAutoOpenMissingPacketGraphOnReceiverStart, &CheckBoxAutoOpenMissingPacketGraphOnProfileStart},
+      {&CheckBoxAutoOpenPercentageGraphOnReceiverStart, &CheckBoxAutoOpenPercentageGraphOnProfileStart},
+      {&CheckBoxAutoOpenDelayGraphOnReceiverStart, &CheckBoxAutoOpenDelayGraphOnProfileStart},
+      {&CheckBoxAutoOpenJitterGraphOnReceiverStart, &CheckBoxAutoOpenJitterGraphOnProfileStart}};
+  for (const auto& [receiver, profile] : shared) {
+    if (ini.ValueExists(profile->StorageSection(), profile->StorageKey())) receiver->SetChecked(profile->Checked());
+  }
+
+  // The measured loopback delays: 16-bit unsigned.
+  const auto measured = [&](const char* key, uint16_t& value) {
+    const int v = ini.ReadInteger("SystemPerformance", key, value);
+    if (v < 0 || v > 0xFFFF) {
+      rejected.push_back(std::string("SystemPerformance/") + key);
+      return;
+    }
+    value = static_cast<uint16_t>(v);
+  };
+  measured("MaxDelayWithNetworkCard", MaxDelayWithNetworkCard);
+  ShowMeasurement(MaxDelayWithNetworkCard, LblMaxDelayWithNetworkCardValue);
+  LblMaxDelayWithNetworkCardDate.SetCaption(
+      ini.ReadString("SystemPerformance", "MaxDelayWithNetworkCardDate", LblMaxDelayWithNetworkCardDate.Caption()));
+  measured("MaxDelayWithoutNetworkCard", MaxDelayWithoutNetworkCard);
+  ShowMeasurement(MaxDelayWithoutNetworkCard, LblMaxDelayWithoutNetworkCardValue);
+  LblMaxDelayWithoutNetworkCardDate.SetCaption(ini.ReadString("SystemPerformance", "MaxDelayWithoutNetworkCardDate",
+                                                              LblMaxDelayWithoutNetworkCardDate.Caption()));
+
+  if (ini.ValueExists("SQLite", "LogCommandsToSDFFirstDataID") &&
+      ini.ReadInteger("SQLite", "LogCommandsToSDFFirstDataID", INT32_MIN) == INT32_MIN) {
+    rejected.push_back("SQLite/LogCommandsToSDFFirstDataID");
+  }
+  LogCommandsToSDFFirstDataID = ini.ReadInteger("SQLite", "LogCommandsToSDFFirstDataID", LogCommandsToSDFFirstDataID);
+  EditFirstID.SetText(std::to_string(LogCommandsToSDFFirstDataID));
+
+  // The password: a protected value is decrypted, a plain one taken as it is.
+  if (ini.ValueExists("AlarmEMail", "EMailPassword")) {
+    const std::string stored = ini.ReadString("AlarmEMail", "EMailPassword", "");
+    const PasswordStore::Result r = settings_.Passwords.Unprotect(stored);
+    if (r.Ok) {
+      EditEMailPassword.SetText(r.Value);
+      loadedPassword_ = r.Value;
+      storedPassword_ = PasswordStore::IsProtected(stored) ? stored : std::string();
+      passwordUnreadable_ = false;
+    } else {
+      // Kept as it stands in the file until a new password is typed.
+      EditEMailPassword.SetText("");
+      loadedPassword_.clear();
+      storedPassword_ = stored;
+      passwordUnreadable_ = true;
+      errors.push_back(r.Error);
+    }
+  }
+
+  // Side effects of the values just read.
+  const int echo = SpinEditMaxEchoDelay.Value();
+  if (echo > 10 && echo < 1000 && links_.SetEchoTimerInterval) links_.SetEchoTimerInterval(echo);
+  ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphReceivedSequence, {"FormGraphReceivedSequence"});
+  ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphPacketDelays, {"FormGraphPacketDelays"});
+  ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphReceivedPercentage, {"FormGraphReceivedPercentage"});
+  ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval,
+                     {"FormGraphJitterPerInterval", "FormGraphDelayPerInterval"});
+  if (links_.ApplyXPStyle) links_.ApplyXPStyle(CheckBoxUseXPStyle.Checked());
+}
+
+void TFormConf::Loaded() {
+  FillDistributionGrid();
+  if (OnDistributionChanged) OnDistributionChanged();
+  PushLogSettings();
+}
+
+void TFormConf::AfterSave(IniFile& ini, SettingsTarget target, std::vector<std::string>& errors) {
+  ini.WriteInteger("SystemPerformance", "MaxDelayWithNetworkCard", MaxDelayWithNetworkCard);
+  ini.WriteString("SystemPerformance", "MaxDelayWithNetworkCardDate", LblMaxDelayWithNetworkCardDate.Caption());
+  ini.WriteInteger("SystemPerformance", "MaxDelayWithoutNetworkCard", MaxDelayWithoutNetworkCard);
+  ini.WriteString("SystemPerformance", "MaxDelayWithoutNetworkCardDate", LblMaxDelayWithoutNetworkCardDate.Caption());
+  ini.WriteInteger("SQLite", "LogCommandsToSDFFirstDataID", LogCommandsToSDFFirstDataID);
+
+  const std::string& password = EditEMailPassword.Text();
+  if (target == SettingsTarget::Memory) {
+    // Cancel's picture of the settings stays in memory: the password as it stands.
+    if (!passwordUnreadable_ || !password.empty()) ini.WriteString("AlarmEMail", "EMailPassword", password);
+    return;
+  }
+  if (passwordUnreadable_ && password.empty()) {
+    ini.WriteString("AlarmEMail", "EMailPassword", storedPassword_);
+    return;
+  }
+  if (password == loadedPassword_ && !storedPassword_.empty()) {
+    ini.WriteString("AlarmEMail", "EMailPassword", storedPassword_);  // unchanged: no new nonce
+    return;
+  }
+  if (password.empty()) {
+    ini.WriteString("AlarmEMail", "EMailPassword", "");
+    loadedPassword_.clear();
+    storedPassword_.clear();
+    passwordUnreadable_ = false;
+    return;
+  }
+  const PasswordStore::Result r = settings_.Passwords.Protect(password);
+  if (!r.Ok) {
+    // Never written in clear: the file keeps what it had.
+    errors.push_back("The e-mail password was not saved: " + r.Error);
+    return;
+  }
+  ini.WriteString("AlarmEMail", "EMailPassword", r.Value);
+  loadedPassword_ = password;
+  storedPassword_ = r.Value;
+  passwordUnreadable_ = false;
+}
+
+ProgramLogSettings TFormConf::LogSettings() const {
+  ProgramLogSettings s;
+  s.DisableProgramLog = CheckBoxDisableProgramLog.Checked();
+  s.MaxLogSize = SpinEditMaxLogSize.Value();
+  s.WriteDetailedProgramLog = CheckBoxWriteDetailedProgramLog.Checked();
+  s.ShowLogmessagesSender = CheckBoxShowLogmessagesSender.Checked();
+  s.ShowLogmessagesReceiver = CheckBoxShowLogmessagesReceiver.Checked();
+  s.PlayAlarmWav = CheckBoxPlayAlarmWav.Checked();
+  s.TraceMemoryUsage = CheckBoxTraceMemoryUsage.Checked();
+  return s;
+}
+
+void TFormConf::PushLogSettings() {
+  if (links_.ApplyProgramLogSettings) links_.ApplyProgramLogSettings(LogSettings());
+}
+
+// --- handlers ---
+
+bool TFormConf::CheckFolders() {
+  Dialogs& dialogs = *AppServices().dialogs;
+  if (CheckBoxExportToSQLite.Checked() && !MakeFolder(FolderOf(LMDFileOpenEditSQLiteDatabaseName.Text()))) {
+    dialogs.Error("Cannot create directory for SQLite database" + LMDFileOpenEditSQLiteDatabaseName.Text() + "\"");
+    return false;
+  }
+  if (CheckBoxLogSQLCommands.Checked() && !MakeFolder(FolderOf(LMDFileOpenLogSQLCommands.Text()))) {
+    dialogs.Error("Cannot create directory for logging SQL commands to" + LMDFileOpenLogSQLCommands.Text() + "\"");
+    return false;
+  }
+  if (!MakeFolder(EditProfileResultsDirectory.Text())) {
+    dialogs.Error("Cannot create directory for saving result files" + EditProfileResultsDirectory.Text() + "\"");
+    return false;
+  }
+  return true;
+}
+
+void TFormConf::BtnOkClick() {
+  if (!CheckFolders()) return;
+  const TSettings::Result r = settings_.SaveSettings();
+  if (!r.Ok || !r.Errors.empty()) {
+    // The window stays open so that nothing typed is lost.
+    std::string text;
+    for (const std::string& e : r.Errors) text += (text.empty() ? "" : "\n") + e;
+    AppServices().dialogs->Error(text);
+    if (!r.Ok) return;
+  }
+  PushLogSettings();
+  Hide();
+}
+
+void TFormConf::BtnCancelClick() {
+  settings_.RevertToFile();
+  Hide();
+}
+
+void TFormConf::BtnHelpClick() {
+  OpenHelp("#" + PageAnchor(page_));
+}
+
+void TFormConf::CheckBoxAnimationClick() {
+  if (!links_.SetAnimationTimer) return;
+  links_.SetAnimationTimer(false);
+  if (CheckBoxAnimation.Checked() && links_.TestRunning && links_.TestRunning()) links_.SetAnimationTimer(true);
+}
+
+void TFormConf::CheckBoxUseXPStyleChange() {
+  if (!settings_.Loading() && links_.ApplyXPStyle) links_.ApplyXPStyle(CheckBoxUseXPStyle.Checked());
+}
+
+void TFormConf::SpinEditMaxEchoDelayChange() {
+  // While loading, only a value strictly between 10 and 1000 is taken (AfterLoad).
+  if (!settings_.Loading() && links_.SetEchoTimerInterval) links_.SetEchoTimerInterval(SpinEditMaxEchoDelay.Value());
+}
+
+void TFormConf::ApplyPointsPerPage(const SpinEdit& spin, std::initializer_list<const char*> graphs) {
+  if (!links_.SetPointsPerPage) return;
+  for (const char* g : graphs) links_.SetPointsPerPage(g, spin.Value());
+}
+
+void TFormConf::SpinEditMaxPointsPerPageGraphPacketDelaysChange() {
+  if (!settings_.Loading()) ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphPacketDelays, {"FormGraphPacketDelays"});
+}
+
+void TFormConf::SpinEditMaxPointsPerPageGraphJitterAndDelayPerIntervalChange() {
+  if (!settings_.Loading()) {
+    ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval,
+                       {"FormGraphJitterPerInterval", "FormGraphDelayPerInterval"});
+  }
+}
+
+void TFormConf::SpinEditMaxPointsPerPageGraphReceivedPercentageChange() {
+  if (!settings_.Loading()) {
+    ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphReceivedPercentage, {"FormGraphReceivedPercentage"});
+  }
+}
+
+void TFormConf::SpinEditMaxPointsPerPageGraphReceivedSequenceChange() {
+  if (!settings_.Loading()) {
+    ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphReceivedSequence, {"FormGraphReceivedSequence"});
+  }
+}
+
+void TFormConf::BtnSetAllGraphicsSizesClick() {
+  if (links_.SetAllGraphicsSizes) {
+    links_.SetAllGraphicsSizes(SpinEditSetAllGraphicSizesWidth.Value(), SpinEditSetAllGraphicSizesHeight.Value());
+  }
+}
+
+void TFormConf::BtnViewLastResultsHTMLFileClick() {
+  if (links_.LastResultsFile && links_.OpenInBrowser) links_.OpenInBrowser(links_.LastResultsFile());
+}
+
+void TFormConf::BtnViewLastResultsTextFileClick() {
+  if (!links_.LastResultsFile || !links_.OpenDocument) return;
+  std::string file = links_.LastResultsFile();
+  const std::size_t dot = file.rfind('.');
+  const std::size_t slash = file.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) file.resize(dot);
+  links_.OpenDocument(file + ".txt");
+}
+
+void TFormConf::BtnViewProgramLogClick() {
+  if (links_.OpenDocument) links_.OpenDocument(folders_.ProgramDir + "Corvameter.LOG");
+}
+
+void TFormConf::BtnViewMemoryLogClick() {
+  if (!links_.OpenDocument) return;
+  const LocalDateTime now = AppServices().clock->Now();
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d-%02d.TXT", now.Year, now.Month);
+  links_.OpenDocument(folders_.ProgramDir + "LOGS/MemoryUsage/" + name);
+}
+
+void TFormConf::BtnEditTestTypesClick() {
+  if (links_.EditTestTypes) links_.EditTestTypes();
+}
+
+// --- distribution classes ---
+
+void TFormConf::FillDistributionGrid() {
+  const TDistributionClasses& d = *settings_.Distribution;
+  Grid& g = StringGridConfigDistributionGraphics;
+  g.SetRow(0, {"", "Delay < ..ms", "Color", "Jitter < ..ms", "Color"});
+  for (int n = 1; n < TDistributionClasses::kClasses; ++n) {
+    g.SetRow(n, {std::to_string(n), d.DelayBorders[n] ? std::to_string(d.DelayBorders[n]) : std::string(), "",
+                 d.JitterBorders[n] ? std::to_string(d.JitterBorders[n]) : std::string(), ""});
+  }
+}
+
+void TFormConf::StringGridConfigDistributionGraphicsClickCell(int col, int row) {
+  if ((col != 2 && col != 4) || row < 1 || row >= TDistributionClasses::kClasses || !colorChooser_) return;
+  TDistributionClasses& d = *settings_.Distribution;
+  TColor& color = col == 2 ? d.DelayColors[row] : d.JitterColors[row];
+  const std::optional<Rgb> chosen = colorChooser_->ChooseColor(ToRgb(color));
+  if (!chosen) return;
+  color = FromRgb(*chosen);
+  if (OnDistributionChanged) OnDistributionChanged();
+}
+
+Rgb TFormConf::StringGridConfigDistributionGraphicsGetCellColor(int col, int row) const {
+  if (row < 1 || row >= TDistributionClasses::kClasses) return DefaultColor;
+  const TDistributionClasses& d = *settings_.Distribution;
+  if (col == 2) return ToRgb(d.DelayColors[row]);
+  if (col == 4) return ToRgb(d.JitterColors[row]);
+  return DefaultColor;
+}
+
+std::string TFormConf::StringGridConfigDistributionGraphicsGridHint(int col, int row) const {
+  return (col == 2 || col == 4) && row >= 1 ? "Click to select color" : std::string();
+}
+
+std::vector<TFormConf::PreviewSlice> TFormConf::PreviewSlices() const {
+  std::vector<PreviewSlice> slices;
+  for (int n = 1; n < TDistributionClasses::kClasses; n += 2) {
+    slices.push_back(
+        {"< " + StringGridConfigDistributionGraphics.Cell(1, n) + "ms", ToRgb(settings_.Distribution->DelayColors[n])});
+  }
+  return slices;
+}
+
+}  // namespace corv

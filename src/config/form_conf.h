@@ -1,0 +1,252 @@
+#pragma once
+// The configuration window (caption "Configuration:"): the settings of the network
+// tests, receiver, sender, graphics, results database, echo, alarms and miscellany,
+// the distribution classes with their colours and a preview, and OK / Cancel / Help.
+// Its controls are the settings: each stored control is registered with the settings
+// store under its section and key, and loading and saving walk them.
+//
+// Windows and actions of other parts reach it through FormConfLinks; a command whose
+// link is empty stays disabled and says so in its hint.
+//
+// Window thread only.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/form.h"
+#include "config/color_chooser.h"
+#include "config/program_folders.h"
+#include "config/settings.h"
+#include "results/program_log.h"
+
+namespace corv {
+
+// The pages, in the order the window shows them.
+enum class ConfPage {
+  NetworkTests,
+  Receiver,
+  Sender,
+  GraphicsTime,
+  GraphicsDistribution,
+  SQLExport,
+  Echo,
+  Alarms,
+  Misc
+};
+
+struct FormConfLinks {
+  // Interval of the echo timer, ms.
+  std::function<void(int ms)> SetEchoTimerInterval;
+  // Points per page of a graph window ("FormGraphPacketDelays", ...).
+  std::function<void(const std::string& graphWindow, int points)> SetPointsPerPage;
+  // Gives the five time-course graph windows this size.
+  std::function<void(int width, int height)> SetAllGraphicsSizes;
+  // Shows a graph window modally so that the user can place it.
+  std::function<void(const std::string& graphWindow)> AdjustGraph;
+  std::function<void(bool on)> ApplyXPStyle;
+  // Stops the animation timer (false) or starts it (true).
+  std::function<void(bool run)> SetAnimationTimer;
+  // Whether the sender or the receiver is running a test.
+  std::function<bool()> TestRunning;
+  // The last results file (".htm"); empty when there is none.
+  std::function<std::string()> LastResultsFile;
+  std::function<bool(const std::string& target)> OpenInBrowser;
+  std::function<bool(const std::string& path)> OpenDocument;  // the desktop's handler
+  std::function<void()> EditTestTypes;
+  std::function<void()> SendTestEMail;
+  std::function<void()> PlayAlarmWav;
+  // The program log takes the switches of the Misc page.
+  std::function<void(const ProgramLogSettings& settings)> ApplyProgramLogSettings;
+};
+
+class TFormConf final : public Form {
+ public:
+  // Registers its settings with settings; folders give the default file names.
+  TFormConf(TSettings& settings, const ProgramFolders& folders);
+
+  // Page "Network Tests"
+  CheckBox CheckBoxAutoOpenMissingPacketGraphOnProfileStart;
+  CheckBox CheckBoxAutoOpenPercentageGraphOnProfileStart;
+  CheckBox CheckBoxAutoOpenDelayGraphOnProfileStart;
+  CheckBox CheckBoxAutoOpenJitterGraphOnProfileStart;
+  Edit EditProfileResultsDirectory;
+  Edit EditProfileResultsFilenameFormat;
+  CheckBox CheckBoxSaveDetailsInHTMLResults;
+  CheckBox CheckBoxSaveResultsAfterEachTestToHTML;
+  CheckBox CheckBoxSaveResultsAfterEachTestToText;
+  CheckBox CheckBoxShowSenderAndReceiverInProfileMode;
+  CheckBox CheckBoxAutoOpenResults;
+  Button BtnViewLastResultsHTMLFile;
+  Button BtnViewLastResultsTextFile;
+  // Page "Receiver"
+  SpinEdit SpinEditReceiveWindowSize;
+  CheckBox CheckBoxAutoOpenMissingPacketGraphOnReceiverStart;
+  CheckBox CheckBoxAutoOpenPercentageGraphOnReceiverStart;
+  CheckBox CheckBoxAutoOpenDelayGraphOnReceiverStart;
+  CheckBox CheckBoxAutoOpenJitterGraphOnReceiverStart;
+  CheckBox CheckBoxCancelDefectFileReceive;
+  // Page "Sender"
+  SpinEdit SpinEditSimulateMissingPacketsPercentage;
+  CheckBox CheckBoxAnimation;
+  Label LblMaxDelayWithNetworkCardValue;
+  Label LblMaxDelayWithNetworkCardDate;
+  Label LblMaxDelayWithoutNetworkCardValue;
+  Label LblMaxDelayWithoutNetworkCardDate;
+  Button BtnDetermineMaxDelayWithNetworkCard;
+  Button BtnDetermineMaxDelayWithoutNetworkCard;
+  // Page "Graphics", time course
+  SpinEdit SpinEditMaxPointsGraphReceivedSequence;
+  SpinEdit SpinEditMaxPointsPerPageGraphReceivedSequence;
+  SpinEdit SpinEditMaxPointsGraphPacketDelays;
+  SpinEdit SpinEditMaxPointsPerPageGraphPacketDelays;
+  SpinEdit SpinEditMaxPointsGraphReceivedPercentage;
+  SpinEdit SpinEditMaxPointsPerPageGraphReceivedPercentage;
+  SpinEdit SpinEditMaxPointsGraphJitterAndDelayPerInterval;
+  SpinEdit SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval;
+  SpinEdit SpinEditSetAllGraphicSizesWidth;
+  SpinEdit SpinEditSetAllGraphicSizesHeight;
+  Button BtnSetAllGraphicsSizes;
+  Button BtnAdjustGraphReceivedSequence;
+  Button BtnAdjustGraphPacketDelays;
+  Button BtnAdjustGraphReceivedPercentage;
+  Button BtnAdjustGraphDelayPerInterval;
+  Button BtnAdjustGraphJitterPerInterval;
+  // Page "Graphics", distribution: header row, then classes 1..19.
+  Grid StringGridConfigDistributionGraphics;
+  // Page "Zentrova Export"
+  CheckBox CheckBoxExportToSQLite;
+  Edit LMDFileOpenEditSQLiteDatabaseName;
+  CheckBox CheckBoxLogSQLCommands;
+  Edit LMDFileOpenLogSQLCommands;
+  CheckBox CheckBoxLogCommandsToSDF;
+  Edit LMDFileOpenLogCommandsToSDF;
+  Edit EditFirstID;
+  // Page "Echo"
+  SpinEdit SpinEditMaxEchoDelay;
+  // Page "Alarms"
+  CheckBox CheckBoxAlarmSendEmail;
+  RadioGroup RadioGroupAlarmEmailMode;
+  CheckBox CheckBoxAlarmSendEmailAttachment;
+  Edit EditSMTPServer;
+  Edit EditSMTPPort;
+  ComboBox ComboBoxSMTPAuthType;
+  Edit EditEmailAccount;
+  Edit EditEMailPassword;
+  Edit EditEmailSource;
+  Edit EditEmailDestination;
+  ComboBox ComboBoxMessagePriority;
+  Edit EditEmailCC;
+  Edit EditEmailBCC;
+  CheckBox CheckBoxPlayAlarmWav;
+  Button BtnEditTestTypes;
+  Button BtnSendTestEMail;
+  Button BtnPlayAlarmWav;
+  // Page "Misc"
+  CheckBox CheckBoxWriteDetailedProgramLog;
+  CheckBox CheckBoxShowLogmessagesSender;
+  CheckBox CheckBoxShowLogmessagesReceiver;
+  CheckBox CheckBoxShowLogmessagesMissingPackets;
+  CheckBox CheckBoxShowLogmessagesCorruptPackets;
+  CheckBox CheckBoxHideMainFormWhenProfileFormOpen;
+  SpinEdit SpinEditMaxLogSize;
+  CheckBox CheckBoxUseXPStyle;
+  CheckBox CheckBoxShowWebServerLog;
+  CheckBox CheckBoxDisableProgramLog;
+  CheckBox CheckBoxDisableResultGrid;
+  CheckBox CheckBoxDisableResultLog;
+  CheckBox CheckBoxTraceMemoryUsage;
+  CheckBox CheckBoxDisableAllGraphics;
+  CheckBox CheckBoxShowDNSReplyErrors;
+  Button BtnViewProgramLog;
+  Button BtnViewMemoryLog;
+  // Bottom
+  Button BtnOk;
+  Button BtnCancel;
+  Button BtnHelp;
+
+  // Loopback measurement results (ms; 0: not measured) and the next SDF record number.
+  uint16_t MaxDelayWithNetworkCard = 0;
+  uint16_t MaxDelayWithoutNetworkCard = 0;
+  int LogCommandsToSDFFirstDataID = 0;
+  // Set while a loopback measurement runs.
+  bool MeasuringDelay = false;
+
+  void SetLinks(FormConfLinks links);
+  void SetColorChooser(ColorChooser* chooser) { colorChooser_ = chooser; }
+
+  ConfPage ActivePage() const { return page_; }
+  void SetActivePage(ConfPage page);
+  // The help anchor of a page ("ConfigProfiles", ...).
+  static std::string PageAnchor(ConfPage page);
+
+  // Handlers.
+  void BtnOkClick();
+  void BtnCancelClick();
+  void BtnHelpClick();
+  void CheckBoxAnimationClick();
+  void CheckBoxUseXPStyleChange();
+  void SpinEditMaxEchoDelayChange();
+  void SpinEditMaxPointsPerPageGraphPacketDelaysChange();
+  void SpinEditMaxPointsPerPageGraphJitterAndDelayPerIntervalChange();
+  void SpinEditMaxPointsPerPageGraphReceivedPercentageChange();
+  void SpinEditMaxPointsPerPageGraphReceivedSequenceChange();
+  void BtnSetAllGraphicsSizesClick();
+  void BtnViewLastResultsHTMLFileClick();
+  void BtnViewLastResultsTextFileClick();
+  void BtnViewProgramLogClick();
+  void BtnViewMemoryLogClick();
+  void BtnEditTestTypesClick();
+  // A click on a cell of the distribution grid: columns 2 and 4 choose a colour.
+  void StringGridConfigDistributionGraphicsClickCell(int col, int row);
+  // The colour a cell is painted in (DefaultColor: the grid's own).
+  Rgb StringGridConfigDistributionGraphicsGetCellColor(int col, int row) const;
+  std::string StringGridConfigDistributionGraphicsGridHint(int col, int row) const;
+
+  // Checks (and creates) the folders the settings name; false after an error box.
+  bool CheckFolders();
+
+  // The switches of the program log as the window holds them.
+  ProgramLogSettings LogSettings() const;
+
+  struct PreviewSlice {
+    std::string Label;
+    Rgb Color;
+  };
+  // The preview pie: one equal slice per odd class, labelled with its delay border.
+  std::vector<PreviewSlice> PreviewSlices() const;
+  // Called when the classes' borders or colours changed (the view repaints).
+  std::function<void()> OnDistributionChanged;
+
+  // Fills the distribution grid from the classes.
+  void FillDistributionGrid();
+
+  static constexpr const char* kMeasurementHint =
+      "The loopback measurement needs the sender and the receiver, which come with a later version.";
+
+ protected:
+  void OnShow() override;
+
+ private:
+  void AfterLoad(const IniFile& ini, std::vector<std::string>& rejected, std::vector<std::string>& errors);
+  void AfterSave(IniFile& ini, SettingsTarget target, std::vector<std::string>& errors);
+  void Loaded();
+  void ShowMeasurement(uint16_t value, Label& valueLabel);
+  void PushLogSettings();
+  void ApplyPointsPerPage(const SpinEdit& spin, std::initializer_list<const char*> graphs);
+  void EnableLinked();
+
+  TSettings& settings_;
+  ProgramFolders folders_;
+  FormConfLinks links_;
+  ColorChooser* colorChooser_ = nullptr;
+  ConfPage page_ = ConfPage::NetworkTests;
+  // The password as read, and its stored form, so that an unchanged password is
+  // written back as it was (a stored value that could not be read stays as it is).
+  std::string loadedPassword_;
+  std::string storedPassword_;
+  bool passwordUnreadable_ = false;
+  SettingsRegistration registration_;
+};
+
+}  // namespace corv
