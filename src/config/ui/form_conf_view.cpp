@@ -1,0 +1,292 @@
+#include "config/ui/form_conf_view.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "common/ui/form_binder.h"
+#include "common/ui/named_widget.h"
+
+namespace corv {
+
+namespace {
+
+QColor ToQColor(Rgb rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Paints the colour columns of the distribution grid in the class colours.
+class ClassColorDelegate final : public QStyledItemDelegate {
+ public:
+  ClassColorDelegate(const TFormConf& form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // Table rows are the grid's rows below its header.
+    const Rgb color = form_.StringGridConfigDistributionGraphicsGetCellColor(index.column(), index.row() + 1);
+    if (color != DefaultColor) {
+      painter->fillRect(option.rect.adjusted(1, 1, -1, -1), ToQColor(color));
+      return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+ private:
+  const TFormConf& form_;
+};
+
+}  // namespace
+
+// The preview: one equal slice per odd class in its delay colour, with its label.
+class DistributionPie final : public QWidget {
+ public:
+  DistributionPie(const TFormConf& form, QWidget* parent) : QWidget(parent), form_(form) {
+    setObjectName(QStringLiteral("ChartDistributionPreview"));
+    setMinimumSize(260, 220);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const auto slices = form_.PreviewSlices();
+    if (slices.empty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int side = qMin(width() - 120, height()) - 10;
+    const QRect pie(5, (height() - side) / 2, side, side);
+    const int span = 360 * 16 / static_cast<int>(slices.size());
+    int start = 90 * 16;
+    for (const auto& s : slices) {
+      p.setBrush(ToQColor(s.Color));
+      p.drawPie(pie, start, -span);
+      start -= span;
+    }
+    int y = 10;
+    for (const auto& s : slices) {
+      p.setBrush(ToQColor(s.Color));
+      p.drawRect(side + 15, y, 10, 10);
+      p.drawText(side + 30, y + 10, QString::fromStdString(s.Label));
+      y += 16;
+    }
+  }
+
+ private:
+  const TFormConf& form_;
+};
+
+std::optional<Rgb> QtColorChooser::ChooseColor(Rgb current) {
+  const QColor chosen = QColorDialog::getColor(ToQColor(current), parent_);
+  if (!chosen.isValid()) return std::nullopt;
+  return (static_cast<Rgb>(chosen.red()) << 16) | (static_cast<Rgb>(chosen.green()) << 8) |
+         static_cast<Rgb>(chosen.blue());
+}
+
+WindowPlacement WidgetPlacement::Placement() const {
+  return {widget_->x(), widget_->y(), widget_->width(), widget_->height()};
+}
+
+void WidgetPlacement::ApplyPlacement(const WindowPlacement& p, bool withSize) {
+  widget_->move(p.Left, p.Top);
+  if (withSize && p.Width > 0 && p.Height > 0) widget_->resize(p.Width, p.Height);
+}
+
+namespace {
+
+QWidget* Page(QTabWidget* tabs, const QString& title) {
+  auto* page = new QWidget(tabs);
+  new QVBoxLayout(page);
+  tabs->addTab(page, title);
+  return page;
+}
+
+template <typename W>
+W* Add(const char* name, QWidget* page) {
+  auto* w = Named<W>(name, page);
+  page->layout()->addWidget(w);
+  return w;
+}
+
+void AddRow(QWidget* page, const QString& label, std::initializer_list<QWidget*> widgets) {
+  auto* row = new QHBoxLayout;
+  if (!label.isEmpty()) row->addWidget(new QLabel(label, page));
+  for (QWidget* w : widgets) row->addWidget(w);
+  row->addStretch();
+  static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
+}
+
+}  // namespace
+
+FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidget* parent)
+    : QWidget(parent, Qt::Window), form_(form), placements_(placements), chooser_(this), place_(this) {
+  setObjectName(QString::fromStdString(form.Name()));
+  resize(720, 560);
+  pages_ = new QTabWidget(this);
+
+  QWidget* p = Page(pages_, QStringLiteral("Network Tests"));
+  for (const char* n :
+       {"CheckBoxAutoOpenMissingPacketGraphOnProfileStart", "CheckBoxAutoOpenPercentageGraphOnProfileStart",
+        "CheckBoxAutoOpenDelayGraphOnProfileStart", "CheckBoxAutoOpenJitterGraphOnProfileStart"}) {
+    Add<QCheckBox>(n, p);
+  }
+  AddRow(p, QStringLiteral("Directory for results:"), {Named<QLineEdit>("EditProfileResultsDirectory", p)});
+  AddRow(p, QStringLiteral("Filename format:"), {Named<QLineEdit>("EditProfileResultsFilenameFormat", p)});
+  p->layout()->addWidget(new QLabel(QStringLiteral("$Y-Year  $M-Month  $D-Day   $T-Time  $N-Profilename"), p));
+  for (const char* n : {"CheckBoxSaveDetailsInHTMLResults", "CheckBoxSaveResultsAfterEachTestToHTML",
+                        "CheckBoxSaveResultsAfterEachTestToText", "CheckBoxShowSenderAndReceiverInProfileMode",
+                        "CheckBoxAutoOpenResults"}) {
+    Add<QCheckBox>(n, p);
+  }
+  AddRow(p, QStringLiteral("Last results:"),
+         {Named<QPushButton>("BtnViewLastResultsHTMLFile", p), Named<QPushButton>("BtnViewLastResultsTextFile", p)});
+  static_cast<QVBoxLayout*>(p->layout())->addStretch();
+
+  p = Page(pages_, QStringLiteral("Receiver"));
+  AddRow(p, QStringLiteral("Receive window size:"), {Named<QSpinBox>("SpinEditReceiveWindowSize", p)});
+  for (const char* n : {"CheckBoxAutoOpenMissingPacketGraphOnReceiverStart",
+                        "CheckBoxAutoOpenPercentageGraphOnReceiverStart", "CheckBoxAutoOpenDelayGraphOnReceiverStart",
+                        "CheckBoxAutoOpenJitterGraphOnReceiverStart", "CheckBoxCancelDefectFileReceive"}) {
+    Add<QCheckBox>(n, p);
+  }
+  static_cast<QVBoxLayout*>(p->layout())->addStretch();
+
+  p = Page(pages_, QStringLiteral("Sender"));
+  AddRow(p, QStringLiteral("Simulate missing packets (%):"),
+         {Named<QSpinBox>("SpinEditSimulateMissingPacketsPercentage", p)});
+  Add<QCheckBox>("CheckBoxAnimation", p);
+  Add<QPushButton>("BtnDetermineMaxDelayWithNetworkCard", p);
+  AddRow(p, QStringLiteral("Max. delay (ms):"),
+         {Named<QLabel>("LblMaxDelayWithNetworkCardValue", p), Named<QLabel>("LblMaxDelayWithNetworkCardDate", p)});
+  Add<QPushButton>("BtnDetermineMaxDelayWithoutNetworkCard", p);
+  AddRow(
+      p, QStringLiteral("Max. delay (ms):"),
+      {Named<QLabel>("LblMaxDelayWithoutNetworkCardValue", p), Named<QLabel>("LblMaxDelayWithoutNetworkCardDate", p)});
+  static_cast<QVBoxLayout*>(p->layout())->addStretch();
+
+  p = Page(pages_, QStringLiteral("Graphics for time dependent course"));
+  const struct {
+    const char* Title;
+    const char* Max;
+    const char* PerPage;
+    const char* Adjust;
+  } graphs[] = {{"Received sequence", "SpinEditMaxPointsGraphReceivedSequence",
+                 "SpinEditMaxPointsPerPageGraphReceivedSequence", "BtnAdjustGraphReceivedSequence"},
+                {"Packet delays", "SpinEditMaxPointsGraphPacketDelays", "SpinEditMaxPointsPerPageGraphPacketDelays",
+                 "BtnAdjustGraphPacketDelays"},
+                {"Received percentage", "SpinEditMaxPointsGraphReceivedPercentage",
+                 "SpinEditMaxPointsPerPageGraphReceivedPercentage", "BtnAdjustGraphReceivedPercentage"},
+                {"Jitter and delay per interval", "SpinEditMaxPointsGraphJitterAndDelayPerInterval",
+                 "SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval", "BtnAdjustGraphDelayPerInterval"}};
+  for (const auto& g : graphs) {
+    AddRow(p, QString::fromLatin1(g.Title),
+           {Named<QSpinBox>(g.Max, p), Named<QSpinBox>(g.PerPage, p), Named<QPushButton>(g.Adjust, p)});
+  }
+  AddRow(p, QString(), {Named<QPushButton>("BtnAdjustGraphJitterPerInterval", p)});
+  AddRow(p, QString(),
+         {Named<QPushButton>("BtnSetAllGraphicsSizes", p), Named<QSpinBox>("SpinEditSetAllGraphicSizesWidth", p),
+          Named<QSpinBox>("SpinEditSetAllGraphicSizesHeight", p)});
+  static_cast<QVBoxLayout*>(p->layout())->addStretch();
+
+  p = Page(pages_, QStringLiteral("Graphics for Delay Jitter Distribution"));
+  auto* grid = Named<QTableView>("StringGridConfigDistributionGraphics", p);
+  grid->setItemDelegate(new ClassColorDelegate(form_, grid));
+  grid->verticalHeader()->hide();
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    form_.StringGridConfigDistributionGraphicsClickCell(index.column(), index.row() + 1);
+  });
+  pie_ = new DistributionPie(form_, p);
+  auto* split = new QHBoxLayout;
+  split->addWidget(grid, 1);
+  split->addWidget(pie_, 1);
+  static_cast<QVBoxLayout*>(p->layout())->addLayout(split);
+
+  p = Page(pages_, QStringLiteral("Zentrova Export"));
+  Add<QCheckBox>("CheckBoxExportToSQLite", p);
+  AddRow(p, QStringLiteral("Database:"), {Named<QLineEdit>("LMDFileOpenEditSQLiteDatabaseName", p)});
+  Add<QCheckBox>("CheckBoxLogSQLCommands", p);
+  AddRow(p, QStringLiteral("Log file:"), {Named<QLineEdit>("LMDFileOpenLogSQLCommands", p)});
+  Add<QCheckBox>("CheckBoxLogCommandsToSDF", p);
+  AddRow(p, QStringLiteral("SDF file:"), {Named<QLineEdit>("LMDFileOpenLogCommandsToSDF", p)});
+  AddRow(p, QStringLiteral("Start ID:"), {Named<QLineEdit>("EditFirstID", p)});
+  static_cast<QVBoxLayout*>(p->layout())->addStretch();
+
+  p = Page(pages_, QStringLiteral("Echo"));
+  AddRow(p, QStringLiteral("Max. Delay for echoing packets in msec:"), {Named<QSpinBox>("SpinEditMaxEchoDelay", p)});
+  static_cast<QVBoxLayout*>(p->layout())->addStretch();
+
+  p = Page(pages_, QStringLiteral("Alarms"));
+  Add<QCheckBox>("CheckBoxAlarmSendEmail", p);
+  Add<QGroupBox>("RadioGroupAlarmEmailMode", p);
+  Add<QCheckBox>("CheckBoxAlarmSendEmailAttachment", p);
+  auto* mail = new QFormLayout;
+  const std::pair<const char*, const char*> edits[] = {{"Outgoing Mail Server (SMTP):", "EditSMTPServer"},
+                                                       {"Port:", "EditSMTPPort"},
+                                                       {"Account:", "EditEmailAccount"},
+                                                       {"Password:", "EditEMailPassword"},
+                                                       {"Your email address (source):", "EditEmailSource"},
+                                                       {"Destination EMail address:", "EditEmailDestination"},
+                                                       {"CC:", "EditEmailCC"},
+                                                       {"BCC:", "EditEmailBCC"}};
+  for (const auto& [label, name] : edits) {
+    auto* e = Named<QLineEdit>(name, p);
+    if (std::string(name) == "EditEMailPassword") e->setEchoMode(QLineEdit::Password);
+    mail->addRow(QString::fromUtf8(label), e);
+  }
+  mail->addRow(QStringLiteral("Authentication:"), Named<QComboBox>("ComboBoxSMTPAuthType", p));
+  mail->addRow(QStringLiteral("Priority:"), Named<QComboBox>("ComboBoxMessagePriority", p));
+  static_cast<QVBoxLayout*>(p->layout())->addLayout(mail);
+  AddRow(p, QString(),
+         {Named<QPushButton>("BtnSendTestEMail", p), Named<QCheckBox>("CheckBoxPlayAlarmWav", p),
+          Named<QPushButton>("BtnPlayAlarmWav", p), Named<QPushButton>("BtnEditTestTypes", p)});
+
+  p = Page(pages_, QStringLiteral("Misc"));
+  for (const char* n :
+       {"CheckBoxWriteDetailedProgramLog", "CheckBoxShowLogmessagesSender", "CheckBoxShowLogmessagesReceiver",
+        "CheckBoxShowLogmessagesMissingPackets", "CheckBoxShowLogmessagesCorruptPackets",
+        "CheckBoxHideMainFormWhenProfileFormOpen", "CheckBoxUseXPStyle", "CheckBoxShowWebServerLog",
+        "CheckBoxDisableProgramLog", "CheckBoxDisableResultGrid", "CheckBoxDisableResultLog",
+        "CheckBoxTraceMemoryUsage", "CheckBoxDisableAllGraphics", "CheckBoxShowDNSReplyErrors"}) {
+    Add<QCheckBox>(n, p);
+  }
+  AddRow(p, QStringLiteral("Max. log size:"), {Named<QSpinBox>("SpinEditMaxLogSize", p)});
+  AddRow(p, QString(), {Named<QPushButton>("BtnViewProgramLog", p), Named<QPushButton>("BtnViewMemoryLog", p)});
+
+  // The tabs in the order of ConfPage.
+  connect(pages_, &QTabWidget::currentChanged, this,
+          [this](int index) { form_.SetActivePage(static_cast<ConfPage>(index < 0 ? 0 : index)); });
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(Named<QPushButton>("BtnOk", this));
+  bottom->addWidget(Named<QPushButton>("BtnCancel", this));
+  bottom->addWidget(Named<QPushButton>("BtnHelp", this));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(pages_, 1);
+  layout->addLayout(bottom);
+
+  form_.SetColorChooser(&chooser_);
+  form_.OnDistributionChanged = [this, grid] {
+    grid->viewport()->update();
+    pie_->update();
+  };
+  binder_ = new FormBinder(form_, this);
+  if (placements_) placements_->Register(form_.Name(), place_);
+}
+
+FormConfView::~FormConfView() {
+  if (placements_) placements_->Unregister(form_.Name(), place_);
+  form_.OnDistributionChanged = nullptr;
+  form_.SetColorChooser(nullptr);
+}
+
+}  // namespace corv

@@ -1,0 +1,94 @@
+// The configuration window on screen: every control has its widget, the tabs follow
+// the pages' help anchors, the loopback buttons stay off with their hint, the colour
+// cells are painted in the class colours, and a screenshot is written.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <memory>
+
+#include "common/ui/form_binder.h"
+#include "config/ui/form_conf_view.h"
+#include "support/services_fixture.h"
+
+namespace corv::testing {
+namespace {
+
+class FormConfViewTest : public ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    folders_.ProgramDir = TempPath("");
+    folders_.ResultsDir = folders_.ProgramDir + "Profiles/Results/";
+    folders_.ReportDir = folders_.ProgramDir + "Zentrova/";
+    settings_.SetSettingsFile(TempPath("CORV.INI"));
+    settings_.Passwords = PasswordStore(TempPath("keys/"));
+    settings_.Distribution = &classes_;
+    form_ = std::make_unique<TFormConf>(settings_, folders_);
+    view_ = std::make_unique<FormConfView>(*form_, &settings_.Placements);
+  }
+  void TearDown() override {
+    view_.reset();
+    form_.reset();
+    ServicesTest::TearDown();
+  }
+  ProgramFolders folders_;
+  TSettings settings_;
+  TDistributionClasses classes_;
+  std::unique_ptr<TFormConf> form_;
+  std::unique_ptr<FormConfView> view_;
+};
+
+TEST_F(FormConfViewTest, EveryControlIsBoundAndTheWindowShows) {
+  EXPECT_TRUE(view_->Binder().Unbound().isEmpty()) << view_->Binder().Unbound().join(", ").toStdString();
+  form_->Show();
+  EXPECT_TRUE(view_->isVisible());
+  EXPECT_EQ(view_->windowTitle(), QStringLiteral("Configuration:"));
+
+  auto* measure = view_->findChild<QPushButton*>(QStringLiteral("BtnDetermineMaxDelayWithNetworkCard"));
+  ASSERT_NE(measure, nullptr);
+  EXPECT_FALSE(measure->isEnabled());
+  EXPECT_EQ(measure->toolTip().toStdString(), TFormConf::kMeasurementHint);
+
+  // The model's values reach the widgets, and the user's reach the model.
+  auto* echo = view_->findChild<QSpinBox*>(QStringLiteral("SpinEditMaxEchoDelay"));
+  ASSERT_NE(echo, nullptr);
+  EXPECT_EQ(echo->value(), 50);
+  echo->setValue(120);
+  EXPECT_EQ(form_->SpinEditMaxEchoDelay.Value(), 120);
+
+  // Each tab is a page with its help anchor.
+  QTabWidget* tabs = view_->Pages();
+  ASSERT_EQ(tabs->count(), 9);
+  tabs->setCurrentIndex(4);
+  EXPECT_EQ(form_->ActivePage(), ConfPage::GraphicsDistribution);
+  EXPECT_EQ(form_->HelpAnchor(), "#ConfigGraphicDistribution");
+
+  // The distribution grid shows its classes; a colour cell is painted in its class colour.
+  auto* grid = view_->findChild<QTableView*>(QStringLiteral("StringGridConfigDistributionGraphics"));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->model()->rowCount(), 19);
+  EXPECT_EQ(grid->model()->index(4, 1).data().toString(), QStringLiteral("30"));
+  grid->resize(500, 600);
+  const QImage shot = view_->grab().toImage();
+  const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+  const QPoint at = grid->viewport()->mapTo(view_.get(), cell.center());
+  EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()).rgb() & 0xFFFFFF, ToRgb(classes_.DelayColors[1]));
+
+  const std::string path = TempPath("form_conf.png");
+  EXPECT_TRUE(shot.save(QString::fromStdString(path)));
+  EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+TEST_F(FormConfViewTest, WindowPlaceFollowsTheRegistry) {
+  EXPECT_TRUE(settings_.Placements.Registered("FormConf"));
+  WriteFile(settings_.SettingsFile(), "[ScreenPositions]\nFormConf-Left=40\nFormConf-Top=30\n");
+  settings_.LoadSettings();
+  EXPECT_EQ(view_->pos(), QPoint(40, 30));
+}
+
+}  // namespace
+}  // namespace corv::testing
