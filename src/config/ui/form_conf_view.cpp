@@ -204,6 +204,12 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
   connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
     form_.StringGridConfigDistributionGraphicsClickCell(index.column(), index.row() + 1);
   });
+  // The colour columns tell that a click chooses the colour.
+  grid->setMouseTracking(true);
+  connect(grid, &QTableView::entered, this, [this, grid](const QModelIndex& index) {
+    grid->setToolTip(
+        QString::fromStdString(form_.StringGridConfigDistributionGraphicsGridHint(index.column(), index.row() + 1)));
+  });
   pie_ = new DistributionPie(form_, p);
   auto* split = new QHBoxLayout;
   split->addWidget(grid, 1);
