@@ -6,6 +6,7 @@
 
 #include "app/language_texts.h"
 #include "common/services.h"
+#include "config/settings.h"
 #include "config/start_parameters.h"
 
 namespace corv {
@@ -48,6 +49,14 @@ void CorvProgram::CreateWindows() {
   SnoopAdapter = std::make_unique<TFormSnoopAdapter>(NdisLog);
   Queues = std::make_unique<TFrameQueues>();
   VantorDriver = std::make_unique<TFormVantorDriver>(*SnoopAdapter, *Queues, Links);
+  AdapterAccess = std::make_unique<TSnoopAdapterAccess>(*SnoopAdapter);
+  NetworkConfig =
+      std::make_unique<TFormNetworkConfigSnoop>(*AdapterAccess, OsIpConfig, Links.Network, folders_.ProgramDir);
+  Conf = std::make_unique<TFormConf>(Settings(), folders_);
+  FormConfLinks confLinks;
+  confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { Log.Settings = settings; };
+  Conf->SetLinks(confLinks);
+  NetworkConfig->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { OsIpConfig.SetTexts(texts); };
   MainWindow.SingleTests.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
   MainWindow.SingleTests.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
   dialogs.HideAnimatedStatus();
@@ -59,10 +68,21 @@ void CorvProgram::FormShow() {
   Language().LanguageFileName = "ENG.INI";
   LoadLanguageTexts(true);
 
+  if (NetworkConfig) {
+    NetworkConfig->LanguageFileName = Language().LanguageFileName;
+    NetworkConfig->LanguageFile = folders_.ProgramDir + Language().LanguageFileName;
+    NetworkConfig->InitNetworkConfig();
+    Log.WriteDetailedLogLine("NDIS interface initialized.");
+  }
+
   settingsFile_ = SettingsFileFromCommandLine(start_.Params);
   if (settingsFile_.empty()) settingsFile_ = folders_.ConfigDir + "CORV.INI";
   // First start is judged on the default settings file, whatever "/INI:" names.
   MainWindow.FirstStart = !IsFile(folders_.ConfigDir + "CORV.INI");
+  if (Conf) {
+    Settings().SetSettingsFile(settingsFile_);
+    Settings().LoadSettings();
+  }
 
   Log.LoadTodaysProgramLog();
 
@@ -83,6 +103,21 @@ void CorvProgram::FormShow() {
   }
 }
 
+bool CorvProgram::ChooseAdapter(const std::string& interfaceName, std::string& error) {
+  if (!NetworkConfig) {
+    error = "the adapters are not listed yet";
+    return false;
+  }
+  TIPInfo info;
+  const TAdapterChoice choice = NetworkConfig->ChooseAdapterForRun(interfaceName, info);
+  if (!choice.Ok) {
+    error = choice.Error;
+    return false;
+  }
+  if (!choice.Warning.empty()) LogMessage(TLogEntryType::Prg_Warning, interfaceName, choice.Warning);
+  return true;
+}
+
 void CorvProgram::TimerStartEchoTimer() {
   timerStartEcho_->Stop();
   if (MainWindow.BtnEcho.Enabled()) {
@@ -93,6 +128,7 @@ void CorvProgram::TimerStartEchoTimer() {
 }
 
 void CorvProgram::FormClose() {
+  if (Conf) Settings().SaveSettings();
   MainWindow.StopSingleTests();
   if (timerStartEcho_) timerStartEcho_->Stop();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");

@@ -11,6 +11,10 @@
 #include "app/main_window.h"
 #include "app/product_info.h"
 #include "common/scheduler.h"
+#include "config/adapter_list_source.h"
+#include "config/chosen_adapter.h"
+#include "config/form_conf.h"
+#include "config/form_network_config.h"
 #include "config/program_folders.h"
 #include "packet/capture_links.h"
 #include "packet/form_frame_num_log.h"
@@ -53,11 +57,20 @@ class CorvProgram {
   std::unique_ptr<TFrameQueues> Queues;
   std::unique_ptr<TFormSnoopAdapter> SnoopAdapter;
   std::unique_ptr<TFormVantorDriver> VantorDriver;
+  // The network interface configuration and the operating system's view it compares with.
+  TAdapterListSource OsIpConfig;
+  std::unique_ptr<TSnoopAdapterAccess> AdapterAccess;
+  std::unique_ptr<TFormNetworkConfigSnoop> NetworkConfig;
+  // The configuration window over the program's settings.
+  std::unique_ptr<TFormConf> Conf;
 
   // Creates the windows (the loading status window is shown meanwhile).
   void CreateWindows();
   // The main window's first show, in its fixed order of steps.
   void FormShow();
+  // Chooses the capture adapter by interface name for this run (headless stations);
+  // false with the reason in error.
+  bool ChooseAdapter(const std::string& interfaceName, std::string& error);
   // Shut-down, in its fixed order.
   void FormClose();
 

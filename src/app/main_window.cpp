@@ -61,8 +61,6 @@ void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
   NotYet(BtnEcho, "echo-only mode needs the receiver");
   NotYet(BtnNetworkTests, "the test sequences window");
   NotYet(MenuItemNetworkTests, "the test sequences window");
-  NotYet(MenuItemNetworkConfiguration, "the network configuration window");
-  NotYet(MenuItemConfig, "the configuration window");
   NotYet(MenuItemAddressScanner, "the address scanner");
   NotYet(MenuItemWebServerforMirrix, "the web server for mirrix");
   NotYet(MenuItemViewWizard, "the program wizard");
@@ -77,6 +75,8 @@ void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
     }
   };
   wire(MenuItemViewLog, links_.ShowLog, "the program log", this);
+  wire(MenuItemConfig, links_.ShowConfiguration, "the configuration window", this);
+  wire(MenuItemNetworkConfiguration, links_.ShowNetworkConfiguration, "the network configuration window", this);
   wire(BtnInfo, links_.ShowProductInfo, "the product information", this);
   wire(MenuItemInfo, links_.ShowProductInfo, "the product information", this);
   wire(MenuItemExit, links_.Exit, "exit", this);

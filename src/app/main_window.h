@@ -30,6 +30,8 @@ struct MainWindowLinks {
   std::function<void()> ShowLog;
   std::function<void()> ShowProductInfo;
   std::function<void(bool shown)> ShowInterfaceStatus;
+  std::function<void()> ShowNetworkConfiguration;
+  std::function<void()> ShowConfiguration;
   std::function<void()> Exit;
   std::function<bool(const std::string& target)> OpenInBrowser;
   std::function<bool(const std::string& target)> OpenDocument;  // the desktop's handler

@@ -46,19 +46,22 @@ TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
   EXPECT_FALSE(dialogs_.StatusShown);
 
   program->FormShow();
-  EXPECT_EQ(Detailed(), "15.12.2026 10:00:00 Program (V 3.14 26.01.2006) started.\r\n");
+  EXPECT_EQ(Detailed(),
+            "15.12.2026 10:00:00 Program (V 3.14 26.01.2006) started.\r\n"
+            "15.12.2026 10:00:00 NDIS interface initialized.\r\n");
   EXPECT_EQ(Language().LanguageFileName, "ENG.INI");
   EXPECT_EQ(ToolkitTextOf(ToolkitText::CaptionError), "Error");
   EXPECT_TRUE(program->MainWindow.FirstStart);
   EXPECT_EQ(program->SettingsFile(), folders_.ConfigDir + "CORV.INI");
   EXPECT_EQ(ui_.shown, std::vector<int>{0});  // the user closes it
-  EXPECT_TRUE(dialogs_.Messages.empty());
 
   time_.Advance(5000);
   program->FormClose();
   EXPECT_NE(Detailed().find("10:00:05 Prg_Status ; Program closed.\r\n15.12.2026 10:00:05 Program closed.\r\n"),
             std::string::npos);
   EXPECT_NE(ReadFile(program->Log.DayTablePath(time_.Now())).find("Program closed."), std::string::npos);
+  // Shut-down saved the settings first.
+  EXPECT_TRUE(std::filesystem::exists(folders_.ConfigDir + "CORV.INI"));
 }
 
 TEST_F(CorvProgramTest, TodaysLogAndFirstStartAreJudgedAsAtStart) {

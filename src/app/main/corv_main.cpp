@@ -4,6 +4,7 @@
 // display) the same runs without showing windows: questions are answered with their
 // defaults and written to the program log.
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -32,6 +33,9 @@
 #include "common/toolkit_texts.h"
 #include "common/ui/qt_dialogs.h"
 #include "config/program_folders.h"
+#include "config/settings.h"
+#include "config/ui/form_conf_view.h"
+#include "config/ui/form_network_config_view.h"
 #include "packet/packet_log.h"
 #include "packet/ui/form_frame_num_log_view.h"
 #include "packet/ui/form_ndis_log_view.h"
@@ -159,6 +163,15 @@ int main(int argc, char** argv) {
     if (guiStartup) guiStartup->ShowProductInfo(program.ProductInfo, 0);
   };
   links.Exit = shutDown;
+  links.ShowConfiguration = [&program] { program.Conf->BringToFront(); };
+  links.ShowNetworkConfiguration = [&program] {
+    program.MainWindow.StopSingleTests();
+    if (program.NetworkConfig->ModalRunner) {
+      program.NetworkConfig->ModalRunner();
+    } else {
+      program.NetworkConfig->Show();
+    }
+  };
   links.ShowInterfaceStatus = [&program](bool shown) {
     program.Links.Main.MenuItemViewNDISInterfaceStatusChecked = shown;
     if (shown) {
@@ -178,6 +191,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<corv::FormVantorDriverView> driverView;
   std::unique_ptr<corv::FormNDISLogView> ndisLogView;
   std::unique_ptr<corv::FormFrameNumLogView> frameNumLogView;
+  std::unique_ptr<corv::FormNetworkConfigView> networkConfigView;
+  std::unique_ptr<corv::FormConfView> confView;
   if (!options.Headless) {
     mainView = std::make_unique<corv::MainWindowView>(program.MainWindow);
     mainView->OnClose = shutDown;
@@ -185,21 +200,45 @@ int main(int argc, char** argv) {
     driverView = std::make_unique<corv::FormVantorDriverView>(*program.VantorDriver, mainView.get());
     ndisLogView = std::make_unique<corv::FormNDISLogView>(program.NdisLog, mainView.get());
     frameNumLogView = std::make_unique<corv::FormFrameNumLogView>(program.FrameNumLog, mainView.get());
+    networkConfigView = std::make_unique<corv::FormNetworkConfigView>(*program.NetworkConfig, mainView.get());
+    program.NetworkConfig->ModalRunner = [&networkConfigView] { networkConfigView->RunModal(); };
+    confView = std::make_unique<corv::FormConfView>(*program.Conf, &corv::Settings().Placements, mainView.get());
     program.MainWindow.Show();
+  } else {
+    // Nobody can answer the window headless: its questions went to the log already.
+    program.NetworkConfig->ModalRunner = [] {};
   }
-  if (!options.Screenshot.empty()) {
-    // A picture of the whole screen while start-up shows the product information over
-    // the main window; then the information is closed and the program ends.
+  QTimer closer;
+  if (!options.Screenshot.empty() && !options.Headless) {
+    // A picture of the whole screen while start-up shows its windows over the main
+    // window: nothing waits for a user, the program ends after start-up.
+    guiStartup->ForcedAutoCloseMs = 2000;
+    program.NetworkConfig->ModalRunner = [&program] { program.NetworkConfig->Show(); };
     QTimer::singleShot(1000, [&] {
       QScreen* screen = QGuiApplication::primaryScreen();
       const bool saved = screen && screen->grabWindow(0).save(QString::fromStdString(options.Screenshot));
       if (!saved) std::fprintf(stderr, "corv: cannot write %s\n", options.Screenshot.c_str());
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-      QTimer::singleShot(0, shutDown);
+      // Then the questions start-up asks are answered by closing them.
+      QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(0);
+      });
+      closer.start(100);
     });
   }
+  int exitCode = 0;
   // The first show runs once the main loop turns, as the window's first paint would.
-  QTimer::singleShot(0, [&] { program.FormShow(); });
+  QTimer::singleShot(0, [&] {
+    program.FormShow();
+    if (!options.Screenshot.empty()) QTimer::singleShot(200, shutDown);
+    std::string error;
+    if (!options.Adapter.empty() && !program.ChooseAdapter(options.Adapter, error)) {
+      const std::string text = "No capture adapter \"" + options.Adapter + "\": " + error;
+      std::fprintf(stderr, "corv: %s\n", text.c_str());
+      corv::LogMessage(corv::TLogEntryType::Prg_Error, options.Adapter, text);
+      exitCode = 2;
+      shutDown();
+    }
+  });
 
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
@@ -209,10 +248,12 @@ int main(int argc, char** argv) {
   });
   stopPoll.start(100);
 
-  const int rc = QApplication::exec();
+  const int rc = QApplication::exec() != 0 ? 1 : exitCode;
   shutDown();
   corv::SetHelpOpener(nullptr);
   corv::SetMainStatusSink(nullptr);
+  confView.reset();
+  networkConfigView.reset();
   frameNumLogView.reset();
   ndisLogView.reset();
   driverView.reset();

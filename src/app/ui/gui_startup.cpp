@@ -8,6 +8,7 @@ namespace corv {
 
 void GuiStartup::ShowProductInfo(TFormProductInfo& info, int autoCloseMs) {
   ProductInfoView view(info, parent_);
+  if (ForcedAutoCloseMs > 0) autoCloseMs = ForcedAutoCloseMs;
   if (autoCloseMs > 0) QTimer::singleShot(autoCloseMs, &view, [&view] { view.accept(); });
   info.Show();  // the binder shows the dialog; exec makes it modal
   view.exec();

@@ -13,6 +13,9 @@ class GuiStartup final : public StartupUi {
  public:
   explicit GuiStartup(QWidget* parent) : parent_(parent) {}
   void ShowProductInfo(TFormProductInfo& info, int autoCloseMs) override;
+  // When > 0, the product information always closes by itself after this time (runs
+  // that only take a picture of the screen).
+  int ForcedAutoCloseMs = 0;
 
  private:
   QWidget* parent_;
