@@ -1,5 +1,7 @@
 #include "common/grid_files.h"
 
+#include "common/text.h"
+
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -77,15 +79,7 @@ std::string GridToCellText(const Grid& grid) {
 
 bool GridFromCellText(Grid& grid, const std::string& text, std::string& error) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty()) {
     error = "empty file";

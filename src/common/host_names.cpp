@@ -28,17 +28,6 @@ std::vector<std::string_view> Words(std::string_view line, std::string_view comm
   return SplitWords(line);
 }
 
-template <typename F>
-void ForEachLine(std::string_view content, F&& f) {
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    f(content.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
 // "example.org" of "vm.example.org"; empty without a ".".
 std::string AfterFirstDot(std::string_view name) {
   const std::size_t dot = name.find('.');

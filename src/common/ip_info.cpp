@@ -35,17 +35,6 @@ std::string ReadWholeFile(const std::string& path) {
   return content.str();
 }
 
-template <typename F>
-void ForEachLine(std::string_view content, F&& f) {
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    f(content.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
   return SplitWords(line, " \t\r");
 }

@@ -129,6 +129,20 @@ std::vector<std::string_view> SplitWords(std::string_view line, std::string_view
   return words;
 }
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string PadLeft(std::string_view text, std::size_t width) {
   const std::size_t len = Utf8Length(text);
   std::string out;

@@ -27,6 +27,13 @@ std::string RemoveChar(std::string_view text, char c);
 std::string FirstUpper(std::string_view text);
 // The words of line, split at any of the separator characters (runs count as one).
 std::vector<std::string_view> SplitWords(std::string_view line, std::string_view separators = " \t\r\f\v");
+// The lines of text without their line ends (LF or CR LF); no empty line after a final LF.
+std::vector<std::string_view> SplitLines(std::string_view text);
+// Calls f(line) for each line of text, as SplitLines cuts them.
+template <typename F>
+void ForEachLine(std::string_view text, F&& f) {
+  for (std::string_view line : SplitLines(text)) f(line);
+}
 // Right-aligns text in a field of width characters (never cuts).
 std::string PadLeft(std::string_view text, std::size_t width);
 // Left-aligns text in a field of width characters (never cuts).

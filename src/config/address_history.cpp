@@ -12,14 +12,10 @@ namespace corv {
 
 std::vector<std::string> ParseAddressHistory(std::string_view content) {
   std::vector<std::string> result;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    const std::string line = Trim(content.substr(start, end - start));
+  for (std::string_view raw : SplitLines(content)) {
+    const std::string line = Trim(raw);
     TIpAddress ip{};
     if (TextToIp(line, ip)) result.push_back(line);
-    start = end + 1;
   }
   return result;
 }

@@ -65,15 +65,7 @@ LabelLoad LoadIpconfigLabels(IpconfigLabels& labels, const std::string& definiti
 std::vector<std::string> ListingLines(std::string_view content) {
   std::string text = IsValidUtf8(content) ? std::string(content) : Latin1ToUtf8(content);
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
   return lines;
 }
 

@@ -130,12 +130,7 @@ std::string RenderIpconfigListing(const IpconfigSystemView& view) {
 
 std::vector<std::string> NameServersFromResolvConf(std::string_view content) {
   std::vector<std::string> servers;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    const std::string_view line = content.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view line : SplitLines(content)) {
     const auto words = SplitWords(line, " \t\r");
     if (words.size() >= 2 && words[0] == "nameserver" && IsIPv4(words[1])) servers.emplace_back(words[1]);
   }

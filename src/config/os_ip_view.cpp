@@ -51,12 +51,8 @@ TOsIpView OsIpViewFromIpInfo(const TIPInfo& info, const std::string& dnsServer) 
 }
 
 std::string FirstIpv4Nameserver(std::string_view resolvConf) {
-  std::size_t start = 0;
-  while (start < resolvConf.size()) {
-    std::size_t end = resolvConf.find('\n', start);
-    if (end == std::string_view::npos) end = resolvConf.size();
-    const auto words = SplitWords(resolvConf.substr(start, end - start));
-    start = end + 1;
+  for (std::string_view line : SplitLines(resolvConf)) {
+    const auto words = SplitWords(line);
     if (words.size() < 2 || words[0] != "nameserver") continue;
     TIpAddress ip{};
     if (TextToIp(words[1], ip)) return std::string(words[1]);
