@@ -65,6 +65,7 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
   void SendPacket(const uint8_t* bytes, std::size_t length);
 
   bool AdapterOpen() const { return Links().Network.AdapterOpen.load(std::memory_order_acquire); }
+  TFormSnoopAdapter& SnoopAdapter() { return adapter_; }
 
   // The statistics refresh (the timer's handler): shows the figures and starts a new
   // period.

@@ -1,0 +1,84 @@
+#pragma once
+// The capture side for unit tests of the single tests: a real dispatch and real queues,
+// an adapter that opens when told to and records every frame sent.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "common/clock.h"
+#include "single/capture_access.h"
+
+namespace corv::testing {
+
+class FakeCaptureAccess final : public TCaptureAccess {
+ public:
+  explicit FakeCaptureAccess(const Clock& clock)
+      : queues_(std::make_unique<TFrameQueues>()),
+        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, clock)) {}
+
+  // Whether the adapter can be opened.
+  bool CanOpen = true;
+  int Opens = 0;
+  int CloseChecks = 0;
+  double LinkSpeed = 100;
+
+  bool CheckIfOpenVantorAdapter() override {
+    if (!links_.Network.AdapterOpen.load() && CanOpen) {
+      ++Opens;
+      links_.Network.AdapterOpen.store(true);
+    }
+    return links_.Network.AdapterOpen.load();
+  }
+  void CheckIfCloseVantorAdapter() override {
+    ++CloseChecks;
+    if (!links_.Sender.SenderRunning.load() && !links_.Receiver.Running.load()) links_.Network.AdapterOpen.store(false);
+  }
+  bool AdapterOpen() const override { return links_.Network.AdapterOpen.load(); }
+  void SendPacket(const uint8_t* bytes, std::size_t length) override {
+    if (!AdapterOpen() && !CheckIfOpenVantorAdapter()) return;
+    Record(bytes, length, false);
+  }
+  bool SendEchoFrame(const uint8_t* bytes, std::size_t length) override {
+    if (!AdapterOpen()) return false;
+    Record(bytes, length, true);
+    return true;
+  }
+  double LinkSpeedMbit() const override { return LinkSpeed; }
+  TCaptureDispatch& Dispatch() override { return *dispatch_; }
+  TFrameQueues& Queues() override { return *queues_; }
+  TCaptureLinks& Links() override { return links_; }
+
+  struct SentFrame {
+    std::vector<uint8_t> Bytes;
+    bool Echo = false;
+  };
+  // The frames sent so far (any thread may have sent them).
+  std::vector<SentFrame> Sent() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+  }
+  std::size_t SentCount() const {
+    std::lock_guard lock(mutex_);
+    return sent_.size();
+  }
+  void ClearSent() {
+    std::lock_guard lock(mutex_);
+    sent_.clear();
+  }
+
+ private:
+  void Record(const uint8_t* bytes, std::size_t length, bool echo) {
+    std::lock_guard lock(mutex_);
+    sent_.push_back({std::vector<uint8_t>(bytes, bytes + length), echo});
+  }
+
+  TCaptureLinks links_;
+  std::unique_ptr<TFrameQueues> queues_;
+  std::unique_ptr<TCaptureDispatch> dispatch_;
+  mutable std::mutex mutex_;
+  std::vector<SentFrame> sent_;
+};
+
+}  // namespace corv::testing
