@@ -24,6 +24,8 @@ struct TReceiverLink {
   std::atomic<bool> CheckBoxEcho{true};
   // TReceiverStats.BoxResets: reset notices of remote echo devices.
   std::atomic<uint32_t> BoxResets{0};
+  // TReceiverStats.EchoedFrames: frames sent back by the echo sender (its thread writes).
+  std::atomic<uint32_t> EchoedFrames{0};
   // A file reception was started by a start frame carrying a file name, and the
   // received file is open.
   std::atomic<bool> FileTransferActive{false};
