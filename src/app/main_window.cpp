@@ -55,10 +55,20 @@ void TFormCorvameterMain::NotYet(Control& control, const std::string& what) {
 void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
   links_ = std::move(links);
   // The windows of these commands come with later versions of the program.
-  NotYet(BtnTestWithEcho, "the test with echo needs the sender and the receiver");
-  NotYet(BtnSender, "the sender window");
-  NotYet(BtnReceiver, "the receiver window");
-  NotYet(BtnEcho, "echo-only mode needs the receiver");
+  const bool sender = static_cast<bool>(links_.ShowSender);
+  const bool receiver = static_cast<bool>(links_.ShowReceiver);
+  const auto offer = [this](Button& button, bool there, const std::string& what) {
+    if (there) {
+      button.SetEnabled(true);
+      button.SetHint("");
+    } else {
+      NotYet(button, what);
+    }
+  };
+  offer(BtnTestWithEcho, sender && receiver, "the test with echo needs the sender and the receiver");
+  offer(BtnSender, sender, "the sender window");
+  offer(BtnReceiver, receiver, "the receiver window");
+  offer(BtnEcho, receiver, "echo-only mode needs the receiver");
   NotYet(BtnNetworkTests, "the test sequences window");
   NotYet(MenuItemNetworkTests, "the test sequences window");
   NotYet(MenuItemAddressScanner, "the address scanner");
@@ -103,12 +113,58 @@ void TFormCorvameterMain::StopSingleTests() {
   step(t.SenderVisible, t.CloseSender);
 }
 
-// The entry commands of the single tests arrive with the sender and receiver windows;
-// until then their buttons are disabled and these do nothing.
-void TFormCorvameterMain::BtnTestWithEchoClick() {}
-void TFormCorvameterMain::BtnSenderClick() {}
-void TFormCorvameterMain::BtnReceiverClick() {}
-void TFormCorvameterMain::BtnEchoClick() {}
+void TFormCorvameterMain::SetEchoOnlyMode(bool on) {
+  if (on == echoOnlyMode_) return;
+  echoOnlyMode_ = on;
+  if (links_.EchoOnlyModeChanged) links_.EchoOnlyModeChanged(on);
+}
+
+void TFormCorvameterMain::ResetButtonPictures() {
+  BtnSender.SetColor(DefaultColor);
+  BtnTestWithEcho.SetColor(DefaultColor);
+}
+
+void TFormCorvameterMain::BtnTestWithEchoClick() {
+  BtnSenderClick();
+  BtnReceiverClick();
+}
+
+void TFormCorvameterMain::BtnSenderClick() {
+  if (links_.ShowSender) links_.ShowSender();
+}
+
+void TFormCorvameterMain::BtnReceiverClick() {
+  if (!links_.ShowReceiver) return;
+  links_.ShowReceiver();
+  const SingleTestsControl& t = SingleTests;
+  if (t.SenderRunning && t.SenderRunning() && links_.StartReceiver && !(t.ReceiverRunning && t.ReceiverRunning()))
+    links_.StartReceiver();
+}
+
+void TFormCorvameterMain::BtnEchoClick() {
+  const SingleTestsControl& t = SingleTests;
+  if (t.SenderRunning && t.SenderRunning() && t.StopSender) {
+    // The sender's window is shown around its stop, as a user would stop it.
+    if (links_.ShowSender) links_.ShowSender();
+    t.StopSender();
+    if (links_.HideSender) links_.HideSender();
+  }
+  if (links_.CheckReceiverEcho) links_.CheckReceiverEcho();
+  if (!(t.ReceiverRunning && t.ReceiverRunning()) && links_.StartReceiver) {
+    if (links_.ShowReceiver) links_.ShowReceiver();
+    links_.StartReceiver();
+    if (links_.HideReceiver) links_.HideReceiver();
+  }
+  if (t.AdapterOpen && t.AdapterOpen()) {
+    if (links_.MinimizeApplication) links_.MinimizeApplication();
+    if (links_.SetApplicationTitle && links_.OwnMacText)
+      links_.SetApplicationTitle(links_.OwnMacText() + ": " +
+                                 std::to_string(links_.EchoedFrames ? links_.EchoedFrames() : 0));
+  }
+  // Set last: showing the windows above clears it.
+  SetEchoOnlyMode(true);
+}
+
 void TFormCorvameterMain::BtnNetworkTestsClick() {}
 
 void TFormCorvameterMain::MenuItemViewNDISInterfaceStatusClick() {

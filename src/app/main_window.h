@@ -4,6 +4,7 @@
 // have stay disabled and say so in their hint.
 //
 // Window thread only.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -37,6 +38,23 @@ struct MainWindowLinks {
   std::function<bool(const std::string& target)> OpenDocument;  // the desktop's handler
   std::function<bool(const std::string& path)> FileExists;
   std::string ProgramDir;  // ends with "/"
+
+  // The single tests (with SingleTestsControl): without ShowSender and ShowReceiver
+  // their commands stay disabled.
+  std::function<void()> ShowSender;
+  std::function<void()> HideSender;
+  std::function<void()> ShowReceiver;
+  std::function<void()> HideReceiver;
+  std::function<void()> StartReceiver;
+  // Checks the receiver's "Send packets back to sender".
+  std::function<void()> CheckReceiverEcho;
+  std::function<void()> MinimizeApplication;
+  std::function<void(const std::string& title)> SetApplicationTitle;
+  // The own MAC address as 12 hex digits and the count of echoed frames.
+  std::function<std::string()> OwnMacText;
+  std::function<uint32_t()> EchoedFrames;
+  // EchoOnlyMode changed (the capture side keeps a copy).
+  std::function<void(bool on)> EchoOnlyModeChanged;
 };
 
 class TFormCorvameterMain final : public Form {
@@ -73,8 +91,12 @@ class TFormCorvameterMain final : public Form {
   // step that happened (the main loop keeps running meanwhile).
   void StopSingleTests();
 
-  bool EchoOnlyMode = false;
+  bool EchoOnlyMode() const { return echoOnlyMode_; }
+  void SetEchoOnlyMode(bool on);
   bool FirstStart = false;
+
+  // The pictures of the entry buttons back to normal (sender and test with echo idle).
+  void ResetButtonPictures();
 
   void BtnTestWithEchoClick();
   void BtnSenderClick();
@@ -89,6 +111,7 @@ class TFormCorvameterMain final : public Form {
  private:
   void NotYet(Control& control, const std::string& what);
   MainWindowLinks links_;
+  bool echoOnlyMode_ = false;
 };
 
 }  // namespace corv

@@ -75,6 +75,12 @@ void Button::SetCaption(std::string caption) {
   Notify(ControlChange::Caption);
 }
 
+void Button::SetColor(Rgb color) {
+  if (color == color_) return;
+  color_ = color;
+  Notify(ControlChange::Caption);
+}
+
 void Button::Click() {
   if (Enabled() && Visible() && OnClick) OnClick();
 }

@@ -78,12 +78,16 @@ class Button final : public Control {
   Button(Form& owner, std::string name, std::string caption = {});
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
+  // The colour of the button's picture (activity shown on the main window's buttons).
+  Rgb Color() const { return color_; }
+  void SetColor(Rgb color);
   // Runs the handler when the button is enabled (a disabled button cannot be clicked).
   void Click();
   std::function<void()> OnClick;
 
  private:
   std::string caption_;
+  Rgb color_ = DefaultColor;
 };
 
 // A menu command; checkable items carry a check mark.

@@ -91,7 +91,7 @@ TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
   EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "");
   time_.Advance(1);
   EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "Echo only mode is not available in this version.");
-  EXPECT_FALSE(program->MainWindow.EchoOnlyMode);
+  EXPECT_FALSE(program->MainWindow.EchoOnlyMode());
 
   // Headless: no product information; an existing sequence file is reported as not runnable yet.
   WriteFile(folders_.ProfilesDir + "Night.nts", "");
@@ -147,6 +147,71 @@ TEST_F(CorvProgramTest, MainWindowCommandsThatExistWorkOthersSaySoInTheirHint) {
   EXPECT_FALSE(w.BtnInfo.Enabled());  // no product information link given
   w.ShowMainStatus("Receiver start at 10:00:00");
   EXPECT_EQ(w.StatusBarMain.Caption(), "Receiver start at 10:00:00");
+}
+
+TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
+  auto program = Start({});
+  TFormCorvameterMain& w = program->MainWindow;
+  std::vector<std::string> steps;
+  bool senderRuns = true, receiverRuns = false, adapterOpen = false;
+  MainWindowLinks links;
+  links.ShowSender = [&] { steps.push_back("show sender"); };
+  links.HideSender = [&] { steps.push_back("hide sender"); };
+  links.ShowReceiver = [&] {
+    steps.push_back("show receiver");
+    w.SetEchoOnlyMode(false);  // showing a single-test window leaves echo-only mode
+  };
+  links.HideReceiver = [&] { steps.push_back("hide receiver"); };
+  links.StartReceiver = [&] {
+    steps.push_back("start receiver");
+    receiverRuns = true;
+    adapterOpen = true;
+  };
+  links.CheckReceiverEcho = [&] { steps.push_back("echo on"); };
+  links.MinimizeApplication = [&] { steps.push_back("minimize"); };
+  links.SetApplicationTitle = [&](const std::string& t) { steps.push_back("title " + t); };
+  links.OwnMacText = [] { return std::string("02AB00000001"); };
+  links.EchoedFrames = [] { return 7u; };
+  bool modeCopy = false;
+  links.EchoOnlyModeChanged = [&](bool on) { modeCopy = on; };
+  w.SetLinks(links);
+  SingleTestsControl& t = w.SingleTests;
+  t.SenderRunning = [&] { return senderRuns; };
+  t.StopSender = [&] {
+    steps.push_back("stop sender");
+    senderRuns = false;
+  };
+  t.ReceiverRunning = [&] { return receiverRuns; };
+  t.AdapterOpen = [&] { return adapterOpen; };
+
+  // Test with echo: the sender's window, then the receiver's, started at once while the sender runs.
+  ASSERT_TRUE(w.BtnTestWithEcho.Enabled());
+  w.BtnTestWithEcho.Click();
+  EXPECT_EQ(steps, (std::vector<std::string>{"show sender", "show receiver", "start receiver"}));
+
+  // Echo only: the sender is stopped with its window shown around the stop, the echo switched
+  // on, the running receiver left running, the title shows the own MAC and the echo count.
+  steps.clear();
+  senderRuns = true;
+  w.BtnEcho.Click();
+  EXPECT_EQ(steps, (std::vector<std::string>{"show sender", "stop sender", "hide sender", "echo on", "minimize",
+                                             "title 02AB00000001: 7"}));
+  EXPECT_TRUE(w.EchoOnlyMode());
+  EXPECT_TRUE(modeCopy);
+
+  // An idle receiver is started with its window shown around the start; a closed adapter
+  // leaves the title alone.
+  steps.clear();
+  receiverRuns = false;
+  adapterOpen = false;
+  links.StartReceiver = [&] {
+    steps.push_back("start receiver");
+    receiverRuns = true;
+  };
+  w.SetLinks(links);
+  w.BtnEcho.Click();
+  EXPECT_EQ(steps, (std::vector<std::string>{"echo on", "show receiver", "start receiver", "hide receiver"}));
+  EXPECT_TRUE(w.EchoOnlyMode());
 }
 
 TEST(CommandOptions, OwnOptionsAndTheSystemsParameters) {

@@ -240,8 +240,13 @@ void FormBinder::Refresh(Control* control, ControlChange change, int row) {
   switch (control->Kind()) {
     case ControlKind::Button:
       if (change == ControlChange::Caption) {
-        const auto& caption = static_cast<Button*>(control)->Caption();
-        if (!caption.empty()) static_cast<QAbstractButton*>(w)->setText(Q(caption));
+        const auto* model = static_cast<Button*>(control);
+        auto* button = static_cast<QAbstractButton*>(w);
+        if (!model->Caption().empty()) button->setText(Q(model->Caption()));
+        button->setStyleSheet(
+            model->Color() == DefaultColor
+                ? QString()
+                : QStringLiteral("background-color: #%1;").arg(model->Color() & 0xFFFFFF, 6, 16, QChar('0')));
       }
       break;
     case ControlKind::Edit:
