@@ -40,21 +40,22 @@ TCaptureDispatch::TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, c
 
 TCaptureDispatch::~TCaptureDispatch() = default;
 
-void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketHeader,
-                                        PETHERNET_HDR EthernetHeader) noexcept {
-  // 1. Wire length and a copy of the frame.
-  const uint32_t wireLength = PacketHeader->len;
-  const std::size_t captured = std::min<std::size_t>(PacketHeader->caplen, ReceiveBufferSize);
+template <bool Injected>
+inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<const uint8_t> frame,
+                                                                      uint32_t wireLength) noexcept {
+  const std::size_t captured = frame.size();
   LastFrameLength.store(static_cast<uint16_t>(wireLength), std::memory_order_relaxed);
-  if (captured > 0) std::memcpy(receiveBuffer_, EthernetHeader, captured);
-  const std::span<const uint8_t> frame(receiveBuffer_, captured);
 
   // 2. The station's own frames.
   if (IgnoreOwnFrames.load(std::memory_order_relaxed) && HasMac(frame, kMacOffsetSource, ownMac_)) return;
 
   // 3. Counting. The period counters are cleared by the window thread: they need a
   // read-modify-write that cannot lose its clearing.
-  Increment(FramesTotal);
+  if constexpr (Injected) {
+    FramesTotal.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    Increment(FramesTotal);
+  }
   FramesInPeriod.fetch_add(1, std::memory_order_relaxed);
   if (HasMac(frame, kMacOffsetDestination, BroadcastMac)) {
     BroadcastsInPeriod.fetch_add(1, std::memory_order_relaxed);
@@ -79,7 +80,11 @@ void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketH
   switch (form) {
     case TTestFrameForm::Raw: break;
     case TTestFrameForm::ResetNotice:
-      Increment(BoxResets);
+      if constexpr (Injected) {
+        BoxResets.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        Increment(BoxResets);
+      }
       links_.Receiver.BoxResets.fetch_add(1, std::memory_order_relaxed);
       return;
     case TTestFrameForm::IpCarried: sourceIp = ReadIpSource(frame).value_or(NoIp); break;
@@ -89,12 +94,14 @@ void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketH
   const uint16_t frameLengthField = ReadFrameLength(frame, shift).value_or(0);
 
   // 7. Echo: the whole frame with the two MAC addresses exchanged, nothing else changed.
-  if (links_.Receiver.CheckBoxEcho.load(std::memory_order_relaxed) &&
-      std::memcmp(frame.data() + kMacOffsetDestination, frame.data() + kMacOffsetSource, 6) != 0) {
-    if (captured == wireLength) {
-      queues_.PutEchoFrame(frame, true);
-    } else {
-      queues_.RefuseEchoFrame();  // cut by the capture: longer than any queue slot
+  if constexpr (!Injected) {
+    if (links_.Receiver.CheckBoxEcho.load(std::memory_order_relaxed) &&
+        std::memcmp(frame.data() + kMacOffsetDestination, frame.data() + kMacOffsetSource, 6) != 0) {
+      if (captured == wireLength) {
+        queues_.PutEchoFrame(frame, true);
+      } else {
+        queues_.RefuseEchoFrame();  // cut by the capture: longer than any queue slot
+      }
     }
   }
 
@@ -121,13 +128,17 @@ void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketH
   if (IsStartFrame(frame, shift)) {
     // 11. A start frame: number 0; a file name starts a file reception.
     record.StartFrame = 1;
-    transferName_ = ReadTransferFileName(testData);
-    links_.Receiver.PublishTransferName(transferName_);
-    if (!transferName_.Empty()) {
-      links_.Receiver.FileTransferOpen.store(false, std::memory_order_relaxed);
-      links_.Receiver.FileTransferActive.store(true, std::memory_order_release);
-    } else {
+    if constexpr (Injected) {
       links_.Receiver.FileTransferActive.store(false, std::memory_order_release);
+    } else {
+      transferName_ = ReadTransferFileName(testData);
+      links_.Receiver.PublishTransferName(transferName_);
+      if (!transferName_.Empty()) {
+        links_.Receiver.FileTransferOpen.store(false, std::memory_order_relaxed);
+        links_.Receiver.FileTransferActive.store(true, std::memory_order_release);
+      } else {
+        links_.Receiver.FileTransferActive.store(false, std::memory_order_release);
+      }
     }
     PostStartFrameEffects();
   } else {
@@ -135,14 +146,34 @@ void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketH
     record.FrameNumber = ReadFrameNumber(frame, shift).value_or(0);
     record.OriginatorMac = originator.value_or(NoMac);
     record.SendTime = ReadSendTime(frame, shift).value_or(0);
-    if (links_.Receiver.FileTransferActive.load(std::memory_order_acquire) && !transferName_.Empty() &&
-        ReadTransferFileName(testData) == transferName_) {
-      queues_.PutFileFrame(frame, static_cast<uint16_t>(record.FrameNumber & 0xFFFFu));
+    if constexpr (!Injected) {
+      if (links_.Receiver.FileTransferActive.load(std::memory_order_acquire) && !transferName_.Empty() &&
+          ReadTransferFileName(testData) == transferName_) {
+        queues_.PutFileFrame(frame, static_cast<uint16_t>(record.FrameNumber & 0xFFFFu));
+      }
     }
   }
 
   // 13. The record for the receiver.
-  queues_.PutFrameRecord(record);
+  if constexpr (Injected) {
+    queues_.PutLoopbackFrameRecord(record);
+  } else {
+    queues_.PutFrameRecord(record);
+  }
+}
+
+void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketHeader,
+                                        PETHERNET_HDR EthernetHeader) noexcept {
+  // 1. Wire length and a copy of the frame.
+  const uint32_t wireLength = PacketHeader->len;
+  const std::size_t captured = std::min<std::size_t>(PacketHeader->caplen, ReceiveBufferSize);
+  if (captured > 0) std::memcpy(receiveBuffer_, EthernetHeader, captured);
+  Dispatch<false>(std::span<const uint8_t>(receiveBuffer_, captured), wireLength);
+}
+
+void TCaptureDispatch::InjectLoopbackFrame(std::span<const uint8_t> frame) noexcept {
+  const uint32_t wireLength = static_cast<uint32_t>(frame.size());
+  Dispatch<true>(frame.first(std::min<std::size_t>(frame.size(), ReceiveBufferSize)), wireLength);
 }
 
 void TCaptureDispatch::PostStartFrameEffects() noexcept {

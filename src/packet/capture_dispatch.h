@@ -21,7 +21,7 @@
 // not echoed; the echo queue counts them as dropped.
 //
 // Threads: SnoopCorvCapture runs on the capture thread, as the only producer of the
-// three queues. It writes only the counters, the queues and the receiver's reset
+// three queues (InjectLoopbackFrame: see there). It writes only the counters, the queues and the receiver's reset
 // count, transfer name and file flags; the receiver's status text and file-receive
 // timer are set on the window thread (posted). Everything else is window thread only.
 // The counters may be read from any thread.
@@ -56,6 +56,17 @@ class TCaptureDispatch : public TCaptureHandler {
     SnoopCorvCapture(Sender, PacketHeader, EthernetHeader);
   }
 
+  // The sender's loopback test: the same dispatch for a frame that never went to the
+  // network, its length as wire length (at most ReceiveBufferSize bytes are looked at).
+  // Runs on the sender's thread while the capture thread may run SnoopCorvCapture, so it
+  // writes only what may have two writers: its records go to the loopback ring of the
+  // frame queues, and it never puts into the echo or file queues nor publishes a
+  // transfer name. Nothing is lost by that: a looped-back frame is addressed to the
+  // own MAC from the own MAC, which the echo never answers, and the loopback test sends
+  // only byte patterns. A start frame still ends a file reception. The total counters
+  // may miss an injected frame that meets a captured one at the same instant.
+  void InjectLoopbackFrame(std::span<const uint8_t> frame) noexcept;
+
   // Counters (see the statistics window).
   std::atomic<uint64_t> FramesTotal{0};
   std::atomic<uint32_t> FramesInPeriod{0};
@@ -87,6 +98,8 @@ class TCaptureDispatch : public TCaptureHandler {
   // Sets the receiver's status text and file-receive timer after a start frame, on the
   // window thread; several start frames before it runs are taken together.
   void PostStartFrameEffects() noexcept;
+  template <bool Injected>
+  void Dispatch(std::span<const uint8_t> frame, uint32_t wireLength) noexcept;
   void ApplyStartFrameEffects();
 
   TFrameQueues& queues_;

@@ -21,8 +21,14 @@
 // records: 2500 per drain) and at 10000 frames/s (echo: 500, file pieces: 1000), with
 // room for late drains.
 //
-// Threads: Put* on the producer's thread, Take*, IsEmpty and Reset* on the consumer's
-// thread (Reset only while no Take runs); the counters may be read from any thread.
+// The frame records have a second ring beside the capture thread's: the sender's
+// loopback test ("*Loopback*") hands its frames to the dispatch without the network, on
+// the sender's own thread, and a ring keeps exactly one producer. The receiver takes
+// from both as from one queue (the capture ring first).
+//
+// Threads: Put* on the producer's thread (PutLoopbackFrameRecord on the sender's), Take*,
+// IsEmpty and Reset* on the consumer's thread (Reset only while no Take runs); the
+// counters may be read from any thread.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -151,15 +157,21 @@ using TFrameQueue = TSpscQueue<TFrameRecord, FrameQueueSlots>;
 using TEchoQueue = TSpscQueue<TEchoFrame, EchoQueueSlots>;
 using TFileQueue = TSpscQueue<TFileFrame, FileQueueSlots>;
 
-// The three queues under the names the program uses. About 6.5 MB: create it once (on
+// The three queues under the names the program uses. About 7 MB: create it once (on
 // the heap) at start.
 class TFrameQueues {
  public:
-  // Frame-number queue (consumer: the receiver's frame-record timer).
-  void ResetFrameQueue() { frames_.Reset(); }
+  // Frame-number queue (consumer: the receiver's frame-record timer). Taking drains the
+  // capture thread's ring first, then the loopback ring.
+  void ResetFrameQueue() {
+    frames_.Reset();
+    loopbackFrames_.Reset();
+  }
   bool PutFrameRecord(const TFrameRecord& record) { return frames_.Put(record); }
-  bool IsFrameQueueEmpty() const { return frames_.IsEmpty(); }
-  bool TakeFrameRecord(TFrameRecord& record) { return frames_.Take(record); }
+  // The loopback ring's producer: the sender during a "*Loopback*" test.
+  bool PutLoopbackFrameRecord(const TFrameRecord& record) { return loopbackFrames_.Put(record); }
+  bool IsFrameQueueEmpty() const { return frames_.IsEmpty() && loopbackFrames_.IsEmpty(); }
+  bool TakeFrameRecord(TFrameRecord& record) { return frames_.Take(record) || loopbackFrames_.Take(record); }
 
   // Echo queue (consumer: the echo timer thread). A frame longer than
   // QueuedFrameMaxLength is refused and counted as dropped. With exchangeMacs the
@@ -185,11 +197,13 @@ class TFrameQueues {
 
   // The queues themselves, for their counters.
   const TFrameQueue& FrameQueue() const { return frames_; }
+  const TFrameQueue& LoopbackFrameQueue() const { return loopbackFrames_; }
   const TEchoQueue& EchoQueue() const { return echo_; }
   const TFileQueue& FileQueue() const { return file_; }
 
  private:
   TFrameQueue frames_;
+  TFrameQueue loopbackFrames_;
   TEchoQueue echo_;
   TFileQueue file_;
 };

@@ -323,5 +323,40 @@ TEST_F(DispatchTest, AFullFrameQueueDropsTheNewestRecordsAndDispatchGoesOn) {
   EXPECT_EQ(dispatch_->FramesTotal, FrameQueueSlots + 10);
 }
 
+// The sender's loopback test hands its frames over on its own thread: they take the
+// second ring (drained after the capture thread's), are never echoed, and are subject to
+// the own-frame filter like captured ones.
+TEST_F(DispatchTest, InjectedLoopbackFramesTakeTheirOwnRingBehindCapturedOnes) {
+  links_->Receiver.CheckBoxEcho = true;
+  links_->Receiver.FileTransferActive = true;
+  const auto start = IpTestFrame(Spec(kOwn, kOwn, kOwn, 0, 0, 120, true), kOwnIp, kOwnIp);
+  const auto data = IpTestFrame(Spec(kOwn, kOwn, kOwn, 5, 4242, 120), kOwnIp, kOwnIp);
+
+  dispatch_->InjectLoopbackFrame(start);  // IgnoreOwnFrames still holds: dropped
+  EXPECT_TRUE(queues_->IsFrameQueueEmpty());
+
+  dispatch_->IgnoreOwnFrames = false;
+  dispatch_->InjectLoopbackFrame(start);
+  dispatch_->InjectLoopbackFrame(data);
+  Feed(RawTestFrame(Spec(kOwn, kPeer, kOwn, 77, 1, 100)));
+  EXPECT_FALSE(queues_->IsFrameQueueEmpty());
+  EXPECT_EQ(queues_->LoopbackFrameQueue().Accepted(), 2u);
+  EXPECT_FALSE(links_->Receiver.FileTransferActive.load());
+
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].FrameNumber, 77u);  // the captured frame first
+  EXPECT_EQ(records[1].StartFrame, 1);
+  EXPECT_EQ(records[1].SourceIp, kOwnIp);
+  EXPECT_EQ(records[2].FrameNumber, 5u);
+  EXPECT_EQ(records[2].SendTime, 4242u);
+  EXPECT_EQ(records[2].WireLength, 120);
+  EXPECT_EQ(records[2].OriginatorMac, kOwn);
+  EXPECT_TRUE(queues_->IsFrameQueueEmpty());
+  // Only the captured peer frame is echoed.
+  EXPECT_EQ(Echoes().size(), 1u);
+  EXPECT_EQ(dispatch_->FramesTotal, 3u);
+}
+
 }  // namespace
 }  // namespace corv::testing
