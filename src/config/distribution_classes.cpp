@@ -1,5 +1,7 @@
 #include "config/distribution_classes.h"
 
+#include "common/text.h"
+
 namespace corv {
 
 namespace {
@@ -71,6 +73,21 @@ void TDistributionClasses::Save(IniFile& ini) const {
     ini.WriteInteger(kSection, "JitterPocketMax" + num, JitterBorders[n]);
     ini.WriteInteger(kSection, "JitterColor" + num, JitterColors[n]);
   }
+}
+
+std::optional<uint16_t> TDistributionClasses::ParseBorder(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  uint32_t value = 0;
+  for (const char c : trimmed) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 0xFFFF) return std::nullopt;  // stops before a long text could overflow
+  }
+  return static_cast<uint16_t>(value);
+}
+
+std::string TDistributionClasses::BorderText(uint16_t border) {
+  return border == 0 ? std::string() : std::to_string(border);
 }
 
 TDistributionClasses& DistributionClass() {

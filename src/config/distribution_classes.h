@@ -11,7 +11,9 @@
 // Window thread only.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/controls.h"
@@ -42,6 +44,13 @@ struct TDistributionClasses {
   void Load(const IniFile& ini, std::vector<std::string>& rejected);
   // Writes the four keys of every class; a class without border writes 0.
   void Save(IniFile& ini) const;
+
+  // A border as the user types it: empty (or only blanks) is 0, no border; a whole
+  // number 0..65535, blanks around it allowed, is that border in ms. Anything else
+  // (a sign, a fraction, a unit, a larger number) is no border: nothing.
+  static std::optional<uint16_t> ParseBorder(std::string_view text);
+  // A border as the grid shows it: empty for 0.
+  static std::string BorderText(uint16_t border);
 };
 
 // The program-wide classes, read by the receiver and the distribution graph.

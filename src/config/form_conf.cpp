@@ -7,6 +7,7 @@
 #include "common/file_routines.h"
 #include "common/help.h"
 #include "common/services.h"
+#include "common/text.h"
 
 namespace corv {
 
@@ -283,6 +284,7 @@ TFormConf::TFormConf(TSettings& settings, const ProgramFolders& folders)
   SpinEditMaxLogSize.OnChange = logSwitch;
   EnableLinked();
 
+  cancelClasses_ = *settings_.Distribution;
   SettingsClient client;
   client.Window = this;
   client.AfterLoad = [this](const IniFile& ini, std::vector<std::string>& rejected, std::vector<std::string>& errors) {
@@ -436,6 +438,7 @@ void TFormConf::AfterSave(IniFile& ini, SettingsTarget target, std::vector<std::
 
   const std::string& password = EditEMailPassword.Text();
   if (target == SettingsTarget::Memory) {
+    cancelClasses_ = *settings_.Distribution;
     // Cancel's picture of the settings stays in memory: the password as it stands.
     if (!passwordUnreadable_ || !password.empty()) ini.WriteString("AlarmEMail", "EMailPassword", password);
     return;
@@ -517,6 +520,7 @@ void TFormConf::BtnOkClick() {
 }
 
 void TFormConf::BtnCancelClick() {
+  *settings_.Distribution = cancelClasses_;
   settings_.RevertToFile();
   Hide();
 }
@@ -610,8 +614,8 @@ void TFormConf::FillDistributionGrid() {
   Grid& g = StringGridConfigDistributionGraphics;
   g.SetRow(0, {"", "Delay < ..ms", "Color", "Jitter < ..ms", "Color"});
   for (int n = 1; n < TDistributionClasses::kClasses; ++n) {
-    g.SetRow(n, {std::to_string(n), d.DelayBorders[n] ? std::to_string(d.DelayBorders[n]) : std::string(), "",
-                 d.JitterBorders[n] ? std::to_string(d.JitterBorders[n]) : std::string(), ""});
+    g.SetRow(n, {std::to_string(n), TDistributionClasses::BorderText(d.DelayBorders[n]), "",
+                 TDistributionClasses::BorderText(d.JitterBorders[n]), ""});
   }
 }
 
@@ -635,6 +639,33 @@ Rgb TFormConf::StringGridConfigDistributionGraphicsGetCellColor(int col, int row
 
 std::string TFormConf::StringGridConfigDistributionGraphicsGridHint(int col, int row) const {
   return (col == 2 || col == 4) && row >= 1 ? "Click to select color" : std::string();
+}
+
+bool TFormConf::StringGridConfigDistributionGraphicsCanEditCell(int col, int row) const {
+  return (col == 1 || col == 3) && row >= 1 && row < TDistributionClasses::kClasses;
+}
+
+bool TFormConf::StringGridConfigDistributionGraphicsCellValidate(int col, int row, const std::string& text) {
+  if (!StringGridConfigDistributionGraphicsCanEditCell(col, row)) return false;
+  TDistributionClasses& d = *settings_.Distribution;
+  uint16_t& border = col == 1 ? d.DelayBorders[row] : d.JitterBorders[row];
+  Grid& g = StringGridConfigDistributionGraphics;
+  const std::optional<uint16_t> typed = TDistributionClasses::ParseBorder(text);
+  if (!typed) {
+    // Back to what the class has before the box shows, so the grid never holds the text.
+    g.SetCell(col, row, TDistributionClasses::BorderText(border));
+    // A pasted page of text would make the box unreadable: the start says enough.
+    const std::string shown = Utf8Length(text) > 40 ? Utf8Left(text, 40) + "..." : text;
+    AppServices().dialogs->Error("Row " + std::to_string(row) + ", " + (col == 1 ? "delay" : "jitter") + " border: \"" +
+                                 shown +
+                                 "\" is not a whole number of milliseconds from 0 to 65535.\nThe border stays " +
+                                 (border == 0 ? std::string("empty") : std::to_string(border)) + ".");
+    return false;
+  }
+  border = *typed;
+  g.SetCell(col, row, TDistributionClasses::BorderText(border));
+  if (OnDistributionChanged) OnDistributionChanged();
+  return true;
 }
 
 std::vector<TFormConf::PreviewSlice> TFormConf::PreviewSlices() const {

@@ -202,6 +202,13 @@ class TFormConf final : public Form {
   // The colour a cell is painted in (DefaultColor: the grid's own).
   Rgb StringGridConfigDistributionGraphicsGetCellColor(int col, int row) const;
   std::string StringGridConfigDistributionGraphicsGridHint(int col, int row) const;
+  // The border cells (column 1 delay, column 3 jitter, rows 1..19) can be edited.
+  bool StringGridConfigDistributionGraphicsCanEditCell(int col, int row) const;
+  // An edited border cell: the text becomes that class's border (empty: no border) and
+  // the preview is redrawn. A text that is no border is refused with an error box
+  // naming the row and the text; the cell shows the border it had and nothing changes.
+  // True when the text was taken.
+  bool StringGridConfigDistributionGraphicsCellValidate(int col, int row, const std::string& text);
 
   // Checks (and creates) the folders the settings name; false after an error box.
   bool CheckFolders();
@@ -246,6 +253,9 @@ class TFormConf final : public Form {
   std::string loadedPassword_;
   std::string storedPassword_;
   bool passwordUnreadable_ = false;
+  // The classes at the last load or save: Cancel starts from them, because the file
+  // cannot say "no border" (a 0 there keeps the class as it is).
+  TDistributionClasses cancelClasses_;
   SettingsRegistration registration_;
 };
 
