@@ -128,11 +128,15 @@ TEST_F(HelpFileTest, EveryLinkLeadsToAnAnchorOfTheFile) {
   const std::vector<std::string> links = AttributeValues(html_, "A", "HREF");
   ASSERT_FALSE(links.empty());
   for (const std::string& link : links) {
-    // Links within the page only: the manual is opened from the disk, often offline.
+    // Links within the page, or to a page shipped beside it: the manual is opened from
+    // the disk, often offline.
     ASSERT_FALSE(link.empty());
-    EXPECT_EQ(link[0], '#') << "HREF=\"" << link << "\"";
     if (link[0] == '#') {
       EXPECT_EQ(anchors_.count(link.substr(1)), 1u) << "HREF=\"" << link << "\"";
+    } else {
+      const std::string file = link.substr(0, link.find('#'));
+      EXPECT_EQ(file.find_first_of("/\\:"), std::string::npos) << "HREF=\"" << link << "\"";
+      EXPECT_TRUE(fs::is_regular_file(path_.parent_path() / file)) << "HREF=\"" << link << "\"";
     }
   }
 }
