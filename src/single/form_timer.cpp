@@ -1,0 +1,435 @@
+#include "single/form_timer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "common/help.h"
+#include "common/services.h"
+#include "config/form_conf.h"
+#include "packet/test_frame.h"
+#include "results/program_log.h"
+
+namespace corv {
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// A transfer name comes from the network: it may name no folder and no parent, so every
+// separator and control character becomes "_", and "." or ".." becomes "_".
+std::string SafeFileName(std::string_view name) {
+  std::string safe(name);
+  for (char& c : safe) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  if (safe == "." || safe == "..") safe = "_";
+  return safe;
+}
+
+// The name with its extension (from the last ".") replaced by ".NNN".
+std::string NumberedName(const std::string& name, int number) {
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, ".%03d", number);
+  return stem + digits;
+}
+
+// Creates path empty, never replacing what is there. -1 with errno on failure.
+int CreateNewFile(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Sets a flag for the length of a scope.
+class TBusy {
+ public:
+  explicit TBusy(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TBusy() { flag_ = false; }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+TFormTimer::TFormTimer(TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner, std::string programDir)
+    : Form("FormTimer", "FormForTimers"),
+      access_(access),
+      conf_(conf),
+      runner_(runner),
+      programDir_(std::move(programDir)),
+      alive_(std::make_shared<TFormTimer*>(this)) {
+  Scheduler& scheduler = *AppServices().scheduler;
+  timerFrameNoQueue_ = scheduler.CreateTimer(FrameNoQueueIntervalMs, [this] { TimerFrameNoQueueTimer(); });
+  timerReceiveFile_ = scheduler.CreateTimer(ReceiveFileIntervalMs, [this] { TimerReceiveFileTimer(); });
+  timerAnimation_ = scheduler.CreateTimer(AnimationIntervalMs, [this] { TimerAnimationTimer(); });
+  SetEchoInterval(conf_.SpinEditMaxEchoDelay.Value());
+
+  TReceiverLink& receiver = access_.Links().Receiver;
+  previousOnStartFrame_ = std::move(receiver.OnStartFrame);
+  receiver.OnStartFrame = [this] { OnStartFrame(); };
+}
+
+TFormTimer::~TFormTimer() {
+  echoThread_.Stop();
+  CloseReceiveFile();
+  access_.Links().Receiver.OnStartFrame = std::move(previousOnStartFrame_);
+}
+
+void TFormTimer::SetLinks(TTimerLinks links) {
+  links_ = std::move(links);
+}
+
+bool TFormTimer::ReceiverRunning() const {
+  return links_.ReceiverRunning ? links_.ReceiverRunning() : access_.Links().Receiver.Running.load();
+}
+
+bool TFormTimer::SenderRunning() const {
+  return links_.SenderRunning ? links_.SenderRunning() : access_.Links().Sender.SenderRunning.load();
+}
+
+TMacAddress TFormTimer::OwnMac() const {
+  return links_.OwnMac ? links_.OwnMac() : access_.Dispatch().OwnMac();
+}
+
+void TFormTimer::SetReceiverStatus(const std::string& text) {
+  access_.Links().Receiver.StatusText = text;
+  if (links_.SetReceiverStatus) links_.SetReceiverStatus(text);
+}
+
+void TFormTimer::SetTitle(const std::string& text) {
+  if (links_.SetApplicationTitle) links_.SetApplicationTitle(text);
+}
+
+void TFormTimer::StopReceiver() {
+  if (links_.StopReceiver) links_.StopReceiver();
+}
+
+// ---- Echo ----
+
+void TFormTimer::ApplyEchoSwitch() {
+  bool run = access_.Links().Receiver.CheckBoxEcho.load() && ReceiverRunning();
+  if (run && !echoThread_.Running()) {
+    if (!echoThread_.Start(echoIntervalMs_ * 1000, [this] { TimerSendEchoTimer(); })) {
+      LogMessage(TLogEntryType::Prg_Error, "", "Echo timer could not be started.");
+      run = false;
+    }
+  } else if (!run) {
+    echoThread_.Stop();
+    // A count the stopped thread posted before it ended must not bring its title back.
+    echoGeneration_.fetch_add(1, std::memory_order_acq_rel);
+  }
+  if (links_.SetEchoImage) links_.SetEchoImage(run);
+  if (run) {
+    SetTitle("Corv-Echo: 0");
+  } else {
+    SetTitle(IdleTitle);
+    ShowMainStatus("");
+  }
+}
+
+void TFormTimer::SetEchoInterval(int ms) {
+  echoIntervalMs_ = static_cast<uint32_t>(std::clamp(ms, 1, 1000));
+  echoThread_.SetPeriod(echoIntervalMs_ * 1000);
+}
+
+void TFormTimer::TimerSendEchoTimer() {
+  TReceiverLink& receiver = access_.Links().Receiver;
+  TFrameQueues& queues = access_.Queues();
+  bool echoed = false;
+  // At most one queue's worth per tick, so that a steady stream cannot keep the tick
+  // from ending.
+  for (std::size_t i = 0; i < TEchoQueue::Capacity; ++i) {
+    if (!access_.AdapterOpen() || !receiver.CheckBoxEcho.load(std::memory_order_relaxed)) break;
+    bool sent = false;
+    // Sent straight from its queue slot: the capture thread reuses the slot only after
+    // the take has finished.
+    if (!queues.TakeEchoFrameWith(
+            [&](const TEchoFrame& frame) { sent = access_.SendEchoFrame(frame.Bytes.data(), frame.Length); })) {
+      break;
+    }
+    if (sent) {
+      receiver.EchoedFrames.fetch_add(1, std::memory_order_relaxed);
+      echoed = true;
+    }
+  }
+  if (echoed) PostEchoDisplay();
+}
+
+void TFormTimer::PostEchoDisplay() {
+  if (echoDisplayPending_.exchange(true, std::memory_order_acq_rel)) return;
+  Scheduler* scheduler = AppServices().scheduler;
+  if (scheduler == nullptr) {
+    echoDisplayPending_.store(false, std::memory_order_release);
+    return;
+  }
+  try {
+    std::weak_ptr<TFormTimer*> alive = alive_;
+    const uint32_t generation = echoGeneration_.load(std::memory_order_acquire);
+    scheduler->Post([alive, generation] {
+      if (const auto self = alive.lock()) (*self)->ShowEchoDisplay(generation);
+    });
+  } catch (...) {
+    echoDisplayPending_.store(false, std::memory_order_release);
+  }
+}
+
+void TFormTimer::ShowEchoDisplay(uint32_t generation) {
+  echoDisplayPending_.store(false, std::memory_order_release);
+  if (generation != echoGeneration_.load(std::memory_order_acquire)) return;
+  const std::string count = std::to_string(access_.Links().Receiver.EchoedFrames.load());
+  SetTitle(MacToText(OwnMac()) + ": " + count);
+  ShowMainStatus("Echoed: " + count);
+}
+
+// ---- Frame records ----
+
+void TFormTimer::StartFrameRecordTimer() {
+  timerFrameNoQueue_->Start();
+}
+
+void TFormTimer::StopFrameRecordTimer() {
+  timerFrameNoQueue_->Stop();
+}
+
+void TFormTimer::TimerFrameNoQueueTimer() {
+  // A tick that comes while the previous one still runs (the receiver may wait with the
+  // main loop running) is dropped.
+  if (frameJobRunning_) return;
+  TBusy busy(frameJobRunning_);
+  TFrameQueues& queues = access_.Queues();
+  for (std::size_t i = 0; i < 2 * TFrameQueue::Capacity && access_.AdapterOpen(); ++i) {
+    TFrameRecord record;
+    if (!queues.TakeFrameRecord(record)) break;
+    if (record.StartFrame != 0) startFrameSource_ = record.SourceMac;
+    if (record.WireLength != record.FrameLengthField) {
+      const std::string text = "Packet from  " + AddressText(record.SourceMac, record.SourceIp) +
+                               " ignored because length is " + std::to_string(record.FrameLengthField) +
+                               " instead of " + std::to_string(record.WireLength) + " Bytes!";
+      SetReceiverStatus(text);
+      if (conf_.CheckBoxShowLogmessagesCorruptPackets.Checked()) {
+        LogMessage(TLogEntryType::Prg_Warning, "", text);
+        if (runner_.Running && links_.AddResultLogLine) links_.AddResultLogLine(text);
+      }
+      return;
+    }
+    if (links_.ProcessFrameRecord) links_.ProcessFrameRecord(record);
+  }
+}
+
+// ---- File reception ----
+
+void TFormTimer::OnStartFrame() {
+  if (previousOnStartFrame_) previousOnStartFrame_();
+  timerReceiveFile_->SetEnabled(access_.Links().Receiver.TimerReceiveFileEnabled);
+}
+
+bool TFormTimer::OpenReceiveFile() {
+  // A reception that a new start frame replaced keeps what it got.
+  CloseReceiveFile();
+  transferName_ = std::string(access_.Links().Receiver.TransferName().View());
+  const std::string folder = programDir_ + ReceiveFolder;
+  const std::string name = SafeFileName(transferName_);
+  receiveFileName_ = name;
+  receiveFilePath_ = folder + name;
+  bytesWritten_ = 0;
+  receiveFileSize_ = 0;
+
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  int fd = name.empty() ? -1 : CreateNewFile(receiveFilePath_);
+  for (int number = 0; fd < 0 && errno == EEXIST && number <= 999; ++number) {
+    receiveFileName_ = NumberedName(name, number);
+    receiveFilePath_ = folder + receiveFileName_;
+    fd = CreateNewFile(receiveFilePath_);
+  }
+  if (fd < 0) return false;
+  fileFd_ = fd;
+  return true;
+}
+
+void TFormTimer::CloseReceiveFile() {
+  if (fileFd_ >= 0) ::close(fileFd_);
+  fileFd_ = -1;
+}
+
+void TFormTimer::EndFileReception(bool deleteFile) {
+  TReceiverLink& receiver = access_.Links().Receiver;
+  receiver.FileTransferActive.store(false, std::memory_order_release);
+  receiver.TimerReceiveFileEnabled = false;
+  timerReceiveFile_->Stop();
+  const bool wasOpen = fileFd_ >= 0;
+  CloseReceiveFile();
+  receiver.FileTransferOpen.store(false, std::memory_order_release);
+  // Only the file of this reception, and only while it was still being written: a
+  // finished file is never taken back.
+  if (deleteFile && wasOpen && ::unlink(receiveFilePath_.c_str()) != 0) {
+    LogMessage(TLogEntryType::Prg_Error, "", "Could not delete " + Quoted(receiveFilePath_));
+  }
+  // Blocks of this transfer still waiting would be taken for the next one's.
+  access_.Queues().ResetFileQueue();
+}
+
+void TFormTimer::TimerReceiveFileTimer() {
+  TReceiverLink& receiver = access_.Links().Receiver;
+  if (!receiver.FileTransferActive.load(std::memory_order_acquire)) {
+    timerReceiveFile_->Stop();
+    return;
+  }
+  if (!receiver.FileTransferOpen.load(std::memory_order_acquire)) {
+    if (OpenReceiveFile()) {
+      receiver.FileTransferOpen.store(true, std::memory_order_release);
+      firstBlock_ = true;
+      lastBlockNumber_ = 0;
+      if (conf_.CheckBoxShowLogmessagesReceiver.Checked()) {
+        LogMessage(TLogEntryType::Receiver_Status, "", "*** Receiver restarted:");
+        LogMessage(TLogEntryType::Receiver_Status, "", " MAC-Source: " + MacToText(startFrameSource_));
+        if (!transferName_.empty()) {
+          std::string line = " receiving file " + Quoted(transferName_);
+          if (receiveFileName_ != transferName_) line += " renamed in " + Quoted(receiveFileName_);
+          LogMessage(TLogEntryType::Receiver_Status, "", line);
+        }
+      }
+    } else {
+      const std::string text = "Error opening File to receive: " + Quoted(receiveFilePath_);
+      LogMessage(TLogEntryType::Prg_Error, "", text);
+      EndFileReception(false);
+      AppServices().dialogs->Error(text);
+      StopReceiver();
+    }
+    return;
+  }
+  TFileFrame block;
+  while (access_.Queues().TakeFileFrame(block)) {
+    if (!ReceiveFileBlock(block)) return;
+  }
+}
+
+bool TFormTimer::BlockProblem(const std::string& problem) {
+  LogMessage(TLogEntryType::Prg_Error, "", problem);
+  if (!conf_.CheckBoxCancelDefectFileReceive.Checked()) return false;
+  const std::string path = receiveFilePath_;
+  EndFileReception(true);
+  AppServices().dialogs->Error("Packet missing while receiving file " + Quoted(path) + ": " + problem);
+  StopReceiver();
+  return true;
+}
+
+bool TFormTimer::ReceiveFileBlock(const TFileFrame& block) {
+  const uint16_t number = block.FrameNumber;
+  const std::span<const uint8_t> frame = block.Frame();
+  if (!firstBlock_ && number == lastBlockNumber_) {
+    // The same block again (a duplicated frame): it is in the file already.
+    return true;
+  }
+  std::string problem;
+  if (firstBlock_) {
+    if (number != 0) problem = "First received Framenumber: " + std::to_string(number);
+  } else if (static_cast<uint16_t>(number - lastBlockNumber_ - 1) != 0) {
+    problem = "Last Framenumber: " + std::to_string(lastBlockNumber_) + ", this: " + std::to_string(number);
+  }
+  if (!problem.empty() && BlockProblem(problem)) return false;
+
+  firstBlock_ = false;
+  lastBlockNumber_ = number;
+  SetReceiverStatus("File: " + transferName_ + " -> " + receiveFileName_ + " -Block " + std::to_string(number) + " (" +
+                    std::to_string(bytesWritten_) + "/" + std::to_string(receiveFileSize_) + " Bytes)");
+
+  receiveFileSize_ = ReadTransferFileSize(frame).value_or(receiveFileSize_);
+  const uint16_t count = ReadFilePartLength(frame).value_or(0);
+  const std::span<const uint8_t> data = ReadFilePart(frame);
+  if (data.size() < count) {
+    // The frame ends before the bytes it announces: only what it carries is written.
+    if (BlockProblem("Block " + std::to_string(number) + " carries " + std::to_string(data.size()) + " of " +
+                     std::to_string(count) + " Bytes")) {
+      return false;
+    }
+  }
+  if (!WriteAll(fileFd_, data)) {
+    const std::string path = receiveFilePath_;
+    EndFileReception(true);
+    AppServices().dialogs->Error("Error writing file " + path);
+    StopReceiver();
+    return false;
+  }
+  bytesWritten_ += data.size();
+  if (count == 0 || bytesWritten_ >= receiveFileSize_) {
+    const std::string path = receiveFilePath_;
+    EndFileReception(false);
+    SetReceiverStatus("Finished receiving File: " + path);
+    return false;
+  }
+  return true;
+}
+
+// ---- Animation ----
+
+void TFormTimer::StartAnimation() {
+  if (!conf_.CheckBoxAnimation.Checked() || timerAnimation_->Active()) return;
+  animationPhase_ = 0;
+  timerAnimation_->Start();
+}
+
+void TFormTimer::StopAnimationIfIdle() {
+  if (!SenderRunning() && !ReceiverRunning()) timerAnimation_->Stop();
+}
+
+void TFormTimer::SetAnimationTimer(bool run) {
+  if (!run) {
+    timerAnimation_->Stop();
+  } else if (!timerAnimation_->Active()) {
+    animationPhase_ = 0;
+    timerAnimation_->Start();
+  }
+}
+
+void TFormTimer::TimerAnimationTimer() {
+  animationPhase_ = animationPhase_ % AnimationPhases + 1;
+  const bool sender = SenderRunning();
+  const bool receiver = ReceiverRunning();
+  const bool somethingReceived = receiver && links_.TakeSomethingReceived && links_.TakeSomethingReceived();
+  if (sender && links_.SetSendActivityImage) links_.SetSendActivityImage(animationPhase_);
+  if (animationPhase_ != 1 && animationPhase_ != 6) return;
+
+  const bool first = animationPhase_ == 1;
+  const TButtonPicture received =
+      first ? TButtonPicture::Red : (somethingReceived ? TButtonPicture::Green : TButtonPicture::Grey);
+  TMainButtonPictures pictures;
+  if (sender) pictures.Sender = first ? TButtonPicture::Green : TButtonPicture::Red;
+  if (receiver) pictures.Receiver = received;
+  if (access_.Links().Receiver.CheckBoxEcho.load()) pictures.Echo = received;
+  if (sender && receiver) pictures.TestWithEcho = first ? TButtonPicture::Normal : TButtonPicture::Red;
+  if (links_.SetMainButtonPictures) links_.SetMainButtonPictures(pictures);
+}
+
+void TFormTimer::StopTimers() {
+  echoThread_.Stop();
+  timerFrameNoQueue_->Stop();
+  timerReceiveFile_->Stop();
+  access_.Links().Receiver.TimerReceiveFileEnabled = false;
+  timerAnimation_->Stop();
+}
+
+}  // namespace corv

@@ -1,0 +1,199 @@
+#pragma once
+// The invisible timer holder (TFormTimer, caption "FormForTimers"): the periodic jobs
+// that move work from the capture thread's queues to the rest of the program.
+//
+//   TimerSendEcho      its own periodic thread, every SpinEditMaxEchoDelay ms: sends the
+//                      queued echo frames back (the MAC addresses were already exchanged
+//                      by the dispatch).
+//   TimerFrameNoQueue  window thread, 25 ms: drains the frame records into the receiver.
+//   TimerReceiveFile   window thread, 100 ms: writes a file sent in test frames below
+//                      ProgramDir "RcvFiles/".
+//   TimerAnimation     window thread, 100 ms: the activity images.
+//
+// The window works without any view and without the other windows: each link in
+// TTimerLinks is optional, and an empty one is skipped (or falls back to the shared
+// flags of TCaptureLinks where the Links say so).
+//
+// Threads: TimerSendEchoTimer runs on the echo thread and touches only the echo queue,
+// the adapter's echo send and EchoedFrames; it posts the title and status update to the
+// window thread. Everything else is window thread only.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/form.h"
+#include "common/scheduler.h"
+#include "packet/eth_addr.h"
+#include "packet/frame_queues.h"
+#include "single/capture_access.h"
+#include "single/periodic_thread.h"
+#include "single/sequence_state.h"
+
+namespace corv {
+
+class TFormConf;
+
+// The pictures of the main window's four big buttons during the animation.
+enum class TButtonPicture : uint8_t { Normal, Green, Red, Grey };
+
+struct TMainButtonPictures {
+  TButtonPicture Sender = TButtonPicture::Normal;
+  TButtonPicture Receiver = TButtonPicture::Normal;
+  TButtonPicture Echo = TButtonPicture::Normal;
+  TButtonPicture TestWithEcho = TButtonPicture::Normal;
+
+  friend bool operator==(const TMainButtonPictures&, const TMainButtonPictures&) = default;
+};
+
+// What the timer jobs need of other windows. Every hook is optional.
+struct TTimerLinks {
+  // The receiver runs (default: Links().Receiver.Running).
+  std::function<bool()> ReceiverRunning;
+  // The receiver's processing of one frame record whose lengths agree.
+  std::function<void(const TFrameRecord& record)> ProcessFrameRecord;
+  // The receiver's status text (Links().Receiver.StatusText is set in any case).
+  std::function<void(const std::string& text)> SetReceiverStatus;
+  // Stops the receiver (its Stop button).
+  std::function<void()> StopReceiver;
+  // The sender runs (default: Links().Sender.SenderRunning).
+  std::function<bool()> SenderRunning;
+  // The application's title (task bar).
+  std::function<void(const std::string& text)> SetApplicationTitle;
+  // The receiver's echo / no-echo image.
+  std::function<void(bool echoOn)> SetEchoImage;
+  // The sender window's activity image, phases 1 to 11.
+  std::function<void(int phase)> SetSendActivityImage;
+  std::function<void(const TMainButtonPictures& pictures)> SetMainButtonPictures;
+  // The receiver's SomethingReceived, cleared by the call.
+  std::function<bool()> TakeSomethingReceived;
+  // A line of the results log of the running test sequence.
+  std::function<void(const std::string& text)> AddResultLogLine;
+  // The station's own MAC address (default: the one the dispatch compares with).
+  std::function<TMacAddress()> OwnMac;
+};
+
+class TFormTimer final : public Form {
+ public:
+  static constexpr uint32_t FrameNoQueueIntervalMs = 25;
+  static constexpr uint32_t ReceiveFileIntervalMs = 100;
+  static constexpr uint32_t AnimationIntervalMs = 100;
+  static constexpr int AnimationPhases = 11;
+  static constexpr const char* ReceiveFolder = "RcvFiles/";
+  static constexpr const char* IdleTitle = "Corvameter";
+
+  // programDir ends with "/". Takes over Links().Receiver.OnStartFrame (calling the
+  // handler that was there before) until destroyed.
+  TFormTimer(TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner, std::string programDir);
+  ~TFormTimer() override;
+
+  void SetLinks(TTimerLinks links);
+
+  // ---- Echo ----
+
+  // The receiver's CheckBoxEcho handler, also run at receiver start and stop: the echo
+  // thread runs exactly while CheckBoxEcho is checked and the receiver runs.
+  void ApplyEchoSwitch();
+  // The echo period in ms (the setting SpinEditMaxEchoDelay); applied at once, also to a
+  // running echo thread. Values outside 1..1000 are clamped.
+  void SetEchoInterval(int ms);
+  uint32_t EchoIntervalMs() const { return echoIntervalMs_; }
+  bool EchoTimerRunning() const { return echoThread_.Running(); }
+  // One tick of TimerSendEcho (the echo thread; tests call it directly): sends every
+  // queued echo frame while the adapter is open and CheckBoxEcho is checked.
+  void TimerSendEchoTimer();
+
+  // ---- Frame records ----
+
+  void StartFrameRecordTimer();
+  void StopFrameRecordTimer();
+  bool FrameRecordTimerRunning() const { return timerFrameNoQueue_->Active(); }
+  void TimerFrameNoQueueTimer();
+
+  // ---- File reception ----
+
+  void TimerReceiveFileTimer();
+  bool ReceiveFileTimerRunning() const { return timerReceiveFile_->Active(); }
+  // Creates the receive folder and the file for the transfer name of the last start
+  // frame (renamed to .000, .001, ... when the name is taken). False when it could not
+  // be created.
+  bool OpenReceiveFile();
+  // Ends a file reception: FileTransferActive cleared, the timer stopped, the file
+  // closed and, when asked, deleted. Harmless when no reception runs.
+  void EndFileReception(bool deleteFile);
+
+  const std::string& ReceiveFilePath() const { return receiveFilePath_; }
+  uint32_t ReceiveFileSize() const { return receiveFileSize_; }
+  uint64_t BytesWritten() const { return bytesWritten_; }
+  bool FirstBlock() const { return firstBlock_; }
+  uint16_t LastBlockNumber() const { return lastBlockNumber_; }
+
+  // ---- Animation ----
+
+  // Starts the animation when the setting CheckBoxAnimation is checked.
+  void StartAnimation();
+  // Stops it when neither the sender nor the receiver runs.
+  void StopAnimationIfIdle();
+  // The configuration window's switch: starts or stops the animation timer as it is.
+  void SetAnimationTimer(bool run);
+  bool AnimationRunning() const { return timerAnimation_->Active(); }
+  int AnimationPhase() const { return animationPhase_; }
+  void TimerAnimationTimer();
+
+  // Disables all four timers (shut-down).
+  void StopTimers();
+
+ private:
+  bool ReceiverRunning() const;
+  bool SenderRunning() const;
+  TMacAddress OwnMac() const;
+  void SetReceiverStatus(const std::string& text);
+  void SetTitle(const std::string& text);
+  void StopReceiver();
+  void OnStartFrame();
+  void PostEchoDisplay();
+  void ShowEchoDisplay(uint32_t generation);
+  // One entry of the file queue; false when the job ends for this tick.
+  bool ReceiveFileBlock(const TFileFrame& block);
+  // A defective block: logged; true when the reception was cancelled for it.
+  bool BlockProblem(const std::string& problem);
+  void CloseReceiveFile();
+
+  TCaptureAccess& access_;
+  TFormConf& conf_;
+  TSequenceRunnerState& runner_;
+  std::string programDir_;
+  TTimerLinks links_;
+  std::function<void()> previousOnStartFrame_;
+
+  TPeriodicThread echoThread_;
+  uint32_t echoIntervalMs_ = 50;
+  std::unique_ptr<Timer> timerFrameNoQueue_;
+  std::unique_ptr<Timer> timerReceiveFile_;
+  std::unique_ptr<Timer> timerAnimation_;
+  bool frameJobRunning_ = false;
+
+  // The title and status update the echo thread asked for and the window thread has
+  // not shown yet; posted work checks alive_ so that it never outlives the window.
+  std::atomic<bool> echoDisplayPending_{false};
+  std::atomic<uint32_t> echoGeneration_{0};
+  std::shared_ptr<TFormTimer*> alive_;
+
+  // The source of the last start frame the frame-record job saw.
+  TMacAddress startFrameSource_ = NoMac;
+
+  // File reception.
+  int fileFd_ = -1;
+  std::string receiveFilePath_;
+  std::string receiveFileName_;  // the created file's name, without the folder
+  std::string transferName_;     // as the start frame gave it
+  uint32_t receiveFileSize_ = 0;
+  uint64_t bytesWritten_ = 0;
+  bool firstBlock_ = true;
+  uint16_t lastBlockNumber_ = 0;
+
+  int animationPhase_ = 0;
+};
+
+}  // namespace corv
