@@ -1,0 +1,219 @@
+#include "single/receiver_stats.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/clock.h"
+
+namespace corv {
+
+void TReceiverStats::ClearForStart() {
+  TReceiverStats cleared;
+  cleared.LastSourceMac = LastSourceMac;
+  cleared.LastSourceIp = LastSourceIp;
+  cleared.SourceText = std::move(SourceText);
+  *this = std::move(cleared);
+}
+
+double Percentage(double total, double part) {
+  if (total == 0) return 0;
+  const double p = part / total * 100.0;
+  return p >= 0 && p <= 100 ? p : 0;
+}
+
+uint32_t RoundedQuotient(uint64_t sum, uint64_t count) {
+  if (count == 0) return 0;
+  uint64_t q = sum / count;
+  const uint64_t r = sum % count;
+  // Compare 2r with count without overflow: r < count, so r <= count - r decides.
+  const uint64_t rest = count - r;
+  if (r > rest || (r == rest && (q & 1) != 0)) ++q;
+  return static_cast<uint32_t>(std::min<uint64_t>(q, UINT32_MAX));
+}
+
+int ClassOf(uint32_t value, const TClassBorders& borders) {
+  for (int i = 1; i < ClassCount; ++i) {
+    if (value < borders[i]) return i;
+  }
+  return ClassCount;
+}
+
+double DateTimeToDays(const LocalDateTime& t) {
+  // Days from the civil date (proleptic Gregorian), then shifted to 30.12.1899.
+  const int y = t.Year - (t.Month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int m = t.Month;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.Day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t daysSinceEpoch = int64_t{era} * 146097 + doe - 719468;
+  constexpr int64_t kEpochFrom1899 = 25569;  // 01.01.1970 as a serial day
+  const double dayFraction = (t.Hour * 3600000.0 + t.Minute * 60000.0 + t.Second * 1000.0 + t.Millisecond) / 86400000.0;
+  return static_cast<double>(daysSinceEpoch + kEpochFrom1899) + dayFraction;
+}
+
+TDelayStore::TDelayStore(std::size_t capacity) : samples_(new uint32_t[capacity]), capacity_(capacity) {}
+
+TJitter JitterOf(std::span<const uint32_t> samples, uint32_t avgDelay) {
+  TJitter j;
+  uint64_t sum = 0;
+  for (const uint32_t s : samples) {
+    const uint32_t dev = s >= avgDelay ? s - avgDelay : avgDelay - s;
+    j.Min = std::min(j.Min, dev);
+    j.Max = std::max(j.Max, dev);
+    sum += dev;
+  }
+  j.Count = samples.size();
+  j.Avg = RoundedQuotient(sum, j.Count);
+  return j;
+}
+
+TReceiverCounter::TReceiverCounter(const Clock& clock)
+    : clock_(clock), testStore_(TestDelayStoreSize), intervalStore_(IntervalDelayStoreSize) {}
+
+void TReceiverCounter::SetBorders(const TClassBorders& delay, const TClassBorders& jitter) {
+  delayBorders_ = delay;
+  jitterBorders_ = jitter;
+}
+
+void TReceiverCounter::Reset() {
+  Stats.ClearForStart();
+  testStore_.Clear();
+  intervalStore_.Clear();
+  count_ = 0;
+  baseDays_ = DateTimeToDays(clock_.Now());
+  baseMs_ = clock_.Milliseconds();
+}
+
+void TReceiverCounter::AddFrameNumber(uint32_t number, int windowSize) {
+  // The window never holds more than MaxReceiveWindowSize numbers between records, so
+  // one more always fits, whatever size the setting has now.
+  windowSize = std::clamp(windowSize, 1, MaxReceiveWindowSize);
+  numbers_[count_++] = number;
+  if (count_ > windowSize) FlushSequenceWindow();
+}
+
+void TReceiverCounter::FlushSequenceWindow() {
+  if (count_ == 0) return;
+  const uint32_t added = static_cast<uint32_t>(count_ - 1);
+  Stats.FramesReceived += added;
+  Stats.IntervalReceived += added;
+  if (added > 0) {
+    const uint32_t elapsed = clock_.Milliseconds() - baseMs_;
+    Stats.LastReceiptTime = baseDays_ + elapsed / 86400000.0;
+  }
+
+  // Insertion sort: the window is small and mostly in order already.
+  for (int i = 1; i < count_; ++i) {
+    const uint32_t v = numbers_[i];
+    int j = i - 1;
+    while (j >= 0 && numbers_[j] > v) {
+      numbers_[j + 1] = numbers_[j];
+      --j;
+    }
+    numbers_[j + 1] = v;
+  }
+
+  const int last = count_ - 1;
+  uint32_t reference;
+  if (uint64_t{numbers_[last]} > uint64_t{numbers_[0]} + SequenceRestartDistance) {
+    // A restarted sender or a wrapped counter: the low run belongs after the high one.
+    int k = 1;
+    while (k < count_ && uint64_t{numbers_[k]} <= uint64_t{numbers_[k - 1]} + SequenceRestartDistance) ++k;
+    CountGaps(k, last);
+    CountGaps(0, k - 1);
+    reference = numbers_[k - 1];
+  } else {
+    CountGaps(0, last);
+    reference = numbers_[last];
+  }
+  numbers_[0] = reference;
+  count_ = 1;
+}
+
+void TReceiverCounter::CountGaps(int from, int to) {
+  for (int i = from + 1; i <= to; ++i) {
+    const uint32_t gap = numbers_[i] == numbers_[i - 1] ? 0 : numbers_[i] - numbers_[i - 1] - 1;
+    CountGap(gap);
+  }
+}
+
+void TReceiverCounter::CountGap(uint32_t gap) {
+  if (events_ != nullptr) events_->SequenceGap(gap);
+  TReceiverStats& s = Stats;
+  if (gap == 0) {
+    ++s.OkRun;
+    return;
+  }
+  s.LastLostInARow = gap;
+  s.IntervalLastLostInARow = gap;
+  s.MaxLostInARow = std::max(s.MaxLostInARow, gap);
+  s.IntervalMaxLostInARow = std::max(s.IntervalMaxLostInARow, gap);
+  if (events_ != nullptr) events_->MissingFrames(gap, s.OkRun);
+  s.OkRun = 1;
+  s.FramesLost += gap;
+  s.IntervalLost += gap;
+}
+
+uint32_t TReceiverCounter::AddDelaySample(uint32_t sendTime, uint32_t receiveTime) {
+  const uint32_t d = DelayOf(sendTime, receiveTime);
+  TReceiverStats& s = Stats;
+  s.LastDelay = d;
+  if (s.DelayCount == 0) {
+    s.MinDelay = s.MaxDelay = s.AvgDelay = d;
+    s.DelaySum = d;
+    s.DelayCount = 1;
+  } else {
+    s.MinDelay = std::min(s.MinDelay, d);
+    s.MaxDelay = std::max(s.MaxDelay, d);
+    ++s.DelayCount;
+    s.DelaySum += d;
+    s.AvgDelay = RoundedQuotient(s.DelaySum, s.DelayCount);
+  }
+  testStore_.Add(d);
+  intervalStore_.Add(d);
+  ++s.DelayClasses[ClassOf(d, delayBorders_)];
+  return d;
+}
+
+void TReceiverCounter::CheckPseudoLoss(uint32_t receiveTime, bool counting, uint64_t limit) {
+  if (counting && Stats.LastRxTime > 0 && uint64_t{receiveTime - Stats.LastRxTime} > limit) ++Stats.PseudoLossCount;
+  Stats.LastRxTime = receiveTime;
+}
+
+void TReceiverCounter::CloseInterval() {
+  TReceiverStats& s = Stats;
+  s.IntervalReceived = 0;
+  s.IntervalLost = 0;
+  s.IntervalLastLostInARow = 0;
+  s.IntervalMaxLostInARow = 0;
+  const TJitter j = JitterOf(intervalStore_.Samples(), s.AvgDelay);
+  s.IntervalMinJitter = j.Min;
+  s.IntervalMaxJitter = j.Max;
+  s.IntervalAvgJitter = j.Avg;
+  // An interval without samples has no jitter: it would otherwise land in class 1.
+  if (j.Count > 0) ++s.JitterClasses[ClassOf(j.Avg, jitterBorders_)];
+  intervalStore_.Clear();
+}
+
+void TReceiverCounter::ComputeTestJitter() {
+  const TJitter j = JitterOf(testStore_.Samples(), Stats.AvgDelay);
+  Stats.MinJitter = j.Min;
+  Stats.MaxJitter = j.Max;
+  Stats.AvgJitter = j.Avg;
+}
+
+void TReceiverCounter::BroadcastTick(uint32_t broadcasts, uint32_t periodMs, bool considerLoad, uint32_t deviceMaxLoad,
+                                     uint32_t typeDelay) {
+  if (periodMs == 0) return;
+  TReceiverStats& s = Stats;
+  const double rate = broadcasts * 1000.0 / periodMs;
+  const auto rounded = static_cast<uint32_t>(std::min(std::nearbyint(rate), double{UINT32_MAX}));
+  s.MaxBroadcastRate = std::max(s.MaxBroadcastRate, rounded);
+  if (considerLoad && deviceMaxLoad > 0 && typeDelay > 0 && rate > deviceMaxLoad) {
+    s.BroadcastLoss += static_cast<double>(periodMs) / typeDelay;
+    s.BroadcastLoss = std::min(s.BroadcastLoss, static_cast<double>(s.FramesReceived));
+  }
+}
+
+}  // namespace corv
