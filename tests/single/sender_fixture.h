@@ -1,0 +1,158 @@
+#pragma once
+// The sender window over a fake capture side in virtual time, and readers for the frames
+// it sent.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/help.h"
+#include "config/form_conf.h"
+#include "config/program_folders.h"
+#include "fake_capture_access.h"
+#include "packet/test_frame.h"
+#include "results/program_log.h"
+#include "single/form_send_pkts.h"
+#include "support/services_fixture.h"
+
+namespace corv::testing {
+
+inline constexpr TMacAddress kSenderOwnMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}};
+inline constexpr TMacAddress kSenderPeerMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0B}};
+inline constexpr TMacAddress kSenderGatewayMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0C}};
+inline constexpr TIpAddress kSenderOwnIp{{192, 168, 7, 10}};
+inline constexpr TIpAddress kSenderPeerIp{{192, 168, 7, 20}};
+
+// What a sent frame says, read back with the receiver's readers.
+struct SentTestFrame {
+  bool Start = false;
+  uint32_t Number = 0;
+  uint16_t LengthField = 0;
+  std::size_t WireLength = 0;
+  TTestFrameForm Form = TTestFrameForm::None;
+};
+
+inline SentTestFrame ReadSent(const std::vector<uint8_t>& bytes) {
+  SentTestFrame f;
+  f.WireLength = bytes.size();
+  f.Form = ClassifyTestFrame(bytes);
+  const std::size_t shift = FieldShift(f.Form);
+  f.Start = IsStartFrame(bytes, shift);
+  f.Number = ReadFrameNumber(bytes, shift).value_or(0xFFFFFFFFu);
+  f.LengthField = ReadFrameLength(bytes, shift).value_or(0);
+  return f;
+}
+
+class SenderTest : public ServicesTest {
+ protected:
+  using Entry = std::tuple<std::string, std::string, std::string>;  // type, source, message
+
+  void SetUp() override {
+    ServicesTest::SetUp();
+    folders_.ProgramDir = TempPath("");
+    folders_.ResultsDir = folders_.ReportDir = folders_.ConfigDir = folders_.ProgramDir;
+    settings_.SetSettingsFile(TempPath("CORV.INI"));
+    settings_.Distribution = &classes_;
+    settings_.Passwords = PasswordStore(TempPath("keys/"));
+    log_ = std::make_unique<ProgramLog>(TempPath(""));
+    log_->Settings.ShowLogmessagesSender = true;
+    InstallProgramLog(log_.get());
+    SetMainStatusSink([this](const std::string& text) { mainStatus_.push_back(text); });
+    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_->Dispatch().SetOwnMac(kSenderOwnMac);
+    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
+    local_->OwnMac = kSenderOwnMac;
+    local_->OwnIp = kSenderOwnIp;
+    local_->NetMask = {{255, 255, 255, 0}};
+    local_->GatewayIp = {{192, 168, 7, 1}};
+    form_ = std::make_unique<TFormSENDPkts>(*access_, *conf_, settings_, *local_, runner_, determine_, TempPath(""));
+    form_->UseWindowThreadPacing(true);
+    form_->SeedRandom(4711);
+    form_->SetCalibrationLoops(10000);
+    form_->HostResolver = [this](std::string_view name) {
+      const auto it = hosts_.find(std::string(name));
+      if (it == hosts_.end()) return 0xFFFFFFFFu;
+      uint32_t address = 0;
+      std::memcpy(&address, it->second.b.data(), 4);
+      return address;
+    };
+    TSenderLinks links;
+    links.StartReceiver = [this] { calls_.push_back("StartReceiver"); };
+    links.StopReceiver = [this] { calls_.push_back("StopReceiver"); };
+    links.ReceiverVisible = [this] { return receiverVisible_; };
+    links.ClearReceiverEcho = [this] { calls_.push_back("ClearReceiverEcho"); };
+    links.AddResultLogLine = [this](const std::string& line) { resultLog_.push_back(line); };
+    links.ShowNetworkConfigModal = [this] { calls_.push_back("ShowNetworkConfigModal"); };
+    form_->SetLinks(std::move(links));
+  }
+  void TearDown() override {
+    form_.reset();
+    local_.reset();
+    conf_.reset();
+    access_.reset();
+    SetMainStatusSink({});
+    InstallProgramLog(nullptr);
+    log_.reset();
+    ServicesTest::TearDown();
+  }
+
+  // A byte-pattern test to the peer's MAC address: no resolution, no dialogs.
+  void UseMacDestination(int length = 100) {
+    form_->RadioGroupTypeOfDestination.SetItemIndex(0);
+    form_->ComboBoxDestMACAddr.SetText(MacToText(kSenderPeerMac));
+    form_->SpinEditPacketLength.SetValue(length);
+    form_->EditMACSourceAddr.SetText(MacToText(kSenderOwnMac));
+  }
+  // Start, then the start timer: the send timer runs from here.
+  void StartAndArm() {
+    form_->BtnStartSENDClick();
+    ASSERT_TRUE(form_->SenderRunning()) << form_->LastSenderError();
+    time_.Advance(TFormSENDPkts::StartDelayMs);
+  }
+  std::vector<SentTestFrame> SentFrames() const {
+    std::vector<SentTestFrame> frames;
+    for (const auto& f : access_->Sent()) frames.push_back(ReadSent(f.Bytes));
+    return frames;
+  }
+  std::vector<Entry> Entries() const {
+    std::vector<Entry> entries;
+    if (log_->TableEmpty()) return entries;
+    const Grid& g = log_->Window().StringGridLog;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r) entries.emplace_back(g.Cell(0, r), g.Cell(2, r), g.Cell(3, r));
+    return entries;
+  }
+  bool Logged(const std::string& type, const std::string& message) const {
+    for (const auto& [t, s, m] : Entries()) {
+      if (t == type && m == message) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> ErrorTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : dialogs_.Messages) texts.push_back(m.Text);
+    return texts;
+  }
+
+  ProgramFolders folders_;
+  TSettings settings_;
+  TDistributionClasses classes_;
+  std::unique_ptr<ProgramLog> log_;
+  std::unique_ptr<FakeCaptureAccess> access_;
+  std::unique_ptr<TFormConf> conf_;
+  std::unique_ptr<TLocalNetwork> local_;
+  TSequenceRunnerState runner_;
+  TDetermineDelayState determine_;
+  std::unique_ptr<TFormSENDPkts> form_;
+  std::map<std::string, TIpAddress> hosts_;
+  std::vector<std::string> calls_;
+  std::vector<std::string> resultLog_;
+  std::vector<std::string> mainStatus_;
+  bool receiverVisible_ = false;
+};
+
+}  // namespace corv::testing

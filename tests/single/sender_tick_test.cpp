@@ -1,0 +1,220 @@
+// The send tick in virtual time (send timer on the window thread): stop-after count,
+// fixed and random bursts, simulated loss, file frames, the loopback path and the
+// display tick.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "sender_fixture.h"
+
+namespace corv::testing {
+namespace {
+
+using SenderTickTest = SenderTest;
+
+TEST_F(SenderTickTest, StopAfterTenSendsTheStartFrameAndNineDataFrames) {
+  UseMacDestination();
+  form_->CheckBoxStopAfterxPackets.SetChecked(true);
+  form_->EditStopPacketsCount.SetText("10");
+  form_->SpinEditSendDelay.SetValue(10);
+  StartAndArm();
+  time_.Advance(1000);
+
+  EXPECT_FALSE(form_->SenderRunning());
+  const auto frames = SentFrames();
+  ASSERT_EQ(frames.size(), 10u);
+  EXPECT_TRUE(frames[0].Start);
+  for (uint32_t i = 1; i < frames.size(); ++i) {
+    EXPECT_FALSE(frames[i].Start);
+    EXPECT_EQ(frames[i].Number, i - 1);
+    EXPECT_EQ(frames[i].LengthField, 100);
+    EXPECT_EQ(frames[i].WireLength, 100u);
+  }
+  EXPECT_TRUE(Logged("Sender_Status", "Sender stopped."));
+  EXPECT_FALSE(access_->Links().Sender.SenderRunning.load());
+  EXPECT_FALSE(access_->AdapterOpen());
+  EXPECT_TRUE(form_->BtnStartSEND.Enabled());
+  EXPECT_EQ(form_->LblSenderState.Caption(), "--- Inactive ---");
+}
+
+TEST_F(SenderTickTest, FixedBurstSendsTheCountEveryTickAndFollowsChangesWhileSending) {
+  UseMacDestination();
+  form_->SpinEditBurstCount.SetValue(3);
+  form_->SpinEditGap.SetValue(0);
+  form_->SpinEditSendDelay.SetValue(20);
+  StartAndArm();
+  access_->ClearSent();
+  time_.Advance(100);  // five ticks
+  EXPECT_EQ(access_->SentCount(), 15u);
+  form_->SpinEditBurstCount.SetValue(1);
+  form_->SpinEditSendDelay.SetValue(50);
+  access_->ClearSent();
+  time_.Advance(200);
+  EXPECT_EQ(access_->SentCount(), 4u);
+  form_->BtnStopSENDClick();
+}
+
+TEST_F(SenderTickTest, RandomBurstTwoToFiveSendsTwoThreeOrFour) {
+  UseMacDestination();
+  form_->RadioGroupBurst.SetItemIndex(1);
+  form_->SpinEditBurstCountMin.SetValue(2);
+  form_->SpinEditBurstCountMax.SetValue(5);
+  form_->SpinEditGap.SetValue(0);
+  StartAndArm();
+  std::set<std::size_t> sizes;
+  for (int tick = 0; tick < 300; ++tick) {
+    const std::size_t before = access_->SentCount();
+    form_->HrTimerSendTimer();
+    sizes.insert(access_->SentCount() - before);
+  }
+  EXPECT_EQ(sizes, (std::set<std::size_t>{2, 3, 4}));
+  form_->BtnStopSENDClick();
+}
+
+TEST_F(SenderTickTest, BurstLimitsPushEachOther) {
+  form_->SpinEditBurstCountMin.SetValue(7);
+  EXPECT_EQ(form_->SpinEditBurstCountMax.Value(), 7);
+  form_->SpinEditBurstCountMax.SetValue(3);
+  EXPECT_EQ(form_->SpinEditBurstCountMin.Value(), 3);
+}
+
+TEST_F(SenderTickTest, SimulatedLossKeepsTheNumbersAndSendsAbout445In500) {
+  UseMacDestination();
+  conf_->SpinEditSimulateMissingPacketsPercentage.SetValue(10);
+  form_->SpinEditGap.SetValue(0);
+  StartAndArm();
+  EXPECT_TRUE(
+      Logged("Prg_Warning",
+             "You have set up in the configuration to drop 10% packets! - Receiver will detect missing packets."));
+  access_->ClearSent();
+  constexpr int kTicks = 10000;
+  for (int tick = 0; tick < kTicks; ++tick) form_->HrTimerSendTimer();
+  const auto frames = SentFrames();
+  // 445/500 = 0.89; the bound is five standard deviations of the binomial count.
+  EXPECT_NEAR(static_cast<double>(frames.size()), kTicks * 0.89, 160.0);
+  bool gap = false;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    ASSERT_GT(frames[i].Number, frames[i - 1].Number);
+    gap = gap || frames[i].Number > frames[i - 1].Number + 1;
+  }
+  EXPECT_TRUE(gap);
+  EXPECT_EQ(form_->NextFrameNumber(), static_cast<uint32_t>(kTicks));
+  form_->BtnStopSENDClick();
+}
+
+TEST_F(SenderTickTest, FileFramesCarryTheFileInOrderAndTheLastHasCountZero) {
+  std::string content;
+  for (int i = 0; i < 2500; ++i) content += static_cast<char>('A' + i % 26);
+  const std::string path = TempPath("transfer-file.bin");
+  WriteFile(path, content);
+  UseMacDestination(1000);
+  form_->RadioGroupPacketDataMode.SetItemIndex(1);
+  form_->SetTransferFile(path);
+  form_->SpinEditSendDelay.SetValue(10);
+  form_->BtnStartSENDClick();
+  ASSERT_TRUE(form_->SenderRunning()) << form_->LastSenderError();
+  EXPECT_EQ(form_->StatusBar.Caption(), "Starting to send File transfer-file.bin");
+  time_.Advance(TFormSENDPkts::StartDelayFileMs + 200);
+
+  const auto sent = access_->Sent();
+  ASSERT_EQ(sent.size(), 5u);  // start, 905 + 905 + 690 bytes, the end
+  EXPECT_EQ(ReadTransferFileName(sent[0].Bytes).View(), "transfer-file.bin");
+  EXPECT_EQ(ReadTransferFileSize(sent[0].Bytes), 2500u);
+  std::string received;
+  for (std::size_t i = 1; i < sent.size(); ++i) {
+    const auto& bytes = sent[i].Bytes;
+    EXPECT_EQ(ReadFrameNumber(bytes, 0), i - 1);
+    EXPECT_EQ(ReadTransferFileName(bytes).View(), "transfer-file.bin");
+    const auto part = ReadFilePart(bytes);
+    received.append(part.begin(), part.end());
+  }
+  EXPECT_EQ(ReadFilePartLength(sent.back().Bytes), 0);
+  EXPECT_EQ(received, content);
+  EXPECT_EQ(form_->StatusBar.Caption(), "Finished sending File transfer-file.bin");
+  // The stop timer ends the run 300 ms later.
+  EXPECT_TRUE(form_->SenderRunning());
+  time_.Advance(TFormSENDPkts::StopDelayMs);
+  EXPECT_FALSE(form_->SenderRunning());
+  EXPECT_EQ(access_->SentCount(), 5u);
+}
+
+TEST_F(SenderTickTest, FileModeWithoutAFileAsksForOneAndDoesNotStart) {
+  UseMacDestination();
+  form_->RadioGroupPacketDataMode.SetItemIndex(1);
+  dialogs_.FileAnswers.push_back(TempPath("chosen.bin"));
+  form_->BtnStartSENDClick();
+  EXPECT_FALSE(form_->SenderRunning());
+  EXPECT_EQ(dialogs_.FileDialogs.size(), 1u);
+  EXPECT_EQ(form_->TransferFile(), TempPath("chosen.bin"));
+  EXPECT_EQ(access_->SentCount(), 0u);
+}
+
+TEST_F(SenderTickTest, LoopbackFramesGoStraightToTheFrameRecordQueue) {
+  access_->Links().Receiver.Running = true;
+  form_->RadioGroupTypeOfDestination.SetItemIndex(2);
+  form_->ComboBoxDestIPAddr.SetText(TFormSENDPkts::LoopbackDestination);
+  form_->EditMACSourceAddr.SetText(MacToText(kSenderOwnMac));
+  form_->SpinEditGap.SetValue(0);
+  form_->SpinEditSendDelay.SetValue(10);
+  StartAndArm();
+  EXPECT_TRUE(form_->LoopbackTest());
+  EXPECT_FALSE(access_->Dispatch().IgnoreOwnFrames.load());
+  time_.Advance(30);
+  form_->BtnStopSENDClick();
+
+  EXPECT_EQ(access_->SentCount(), 0u);  // nothing went to the adapter
+  std::vector<TFrameRecord> records;
+  TFrameRecord r;
+  while (access_->Queues().TakeFrameRecord(r)) records.push_back(r);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].StartFrame, 1);
+  for (uint32_t i = 1; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].FrameNumber, i - 1);
+    EXPECT_EQ(records[i].SourceIp, kSenderOwnIp);
+    EXPECT_EQ(records[i].OriginatorMac, kSenderOwnMac);
+    EXPECT_EQ(records[i].WireLength, 111);
+    EXPECT_EQ(records[i].FrameLengthField, 111);
+  }
+  EXPECT_EQ(access_->Queues().LoopbackFrameQueue().Accepted(), 4u);
+}
+
+TEST_F(SenderTickTest, DisplayShowsRateLoadAndLinkSpeed) {
+  access_->LinkSpeed = 10;
+  UseMacDestination(1000);
+  form_->SpinEditBurstCount.SetValue(10);
+  form_->SpinEditGap.SetValue(0);
+  form_->SpinEditSendDelay.SetValue(10);
+  StartAndArm();
+  // At the one-second mark the display tick runs before that moment's send tick: the
+  // start frame and 99 ticks of 10 frames.
+  time_.Advance(1000);
+  EXPECT_EQ(form_->LblFramesSent.Caption(), "991");
+  EXPECT_EQ(form_->LblFramesPerSecond.Caption(), "991");
+  EXPECT_EQ(form_->LblKBytesSent.Caption(), "968");                  // 991000 / 1024 rounded
+  EXPECT_EQ(form_->LblKBytesPerSecond.Caption(), "967 KBytes/Sec");  // integer division
+  EXPECT_EQ(form_->LblNetworkLoad.Caption(), "77.4 %");              // 967 / 10 * 8 / 10
+  EXPECT_EQ(form_->GaugeNetworkLoad.Value(), 77);
+  EXPECT_EQ(form_->GaugeColor(), TFormSENDPkts::GaugeRed);
+  EXPECT_EQ(form_->GroupBoxCurrent.Caption(), "Current:    (Max. 10 MBit/s)");
+  EXPECT_EQ(form_->StatusBar.Caption(), "Packet 990");
+  EXPECT_EQ(form_->MinFramesPerSecond(), 991u);
+
+  form_->SpinEditBurstCount.SetValue(3);
+  time_.Advance(1000);  // 10 + 99 x 3 frames: 299 KBytes/Sec
+  EXPECT_EQ(form_->LblFramesPerSecond.Caption(), "307");
+  EXPECT_EQ(form_->MinFramesPerSecond(), 307u);
+  EXPECT_EQ(form_->LblNetworkLoad.Caption(), "23.9 %");
+  EXPECT_EQ(form_->GaugeColor(), TFormSENDPkts::GaugeGreen);
+  form_->BtnStopSENDClick();
+}
+
+TEST(SenderLoadColorTest, RedAboveSixtyYellowAboveThirty) {
+  EXPECT_EQ(TFormSENDPkts::LoadColor(60.1), TFormSENDPkts::GaugeRed);
+  EXPECT_EQ(TFormSENDPkts::LoadColor(60.0), TFormSENDPkts::GaugeYellow);
+  EXPECT_EQ(TFormSENDPkts::LoadColor(30.1), TFormSENDPkts::GaugeYellow);
+  EXPECT_EQ(TFormSENDPkts::LoadColor(30.0), TFormSENDPkts::GaugeGreen);
+}
+
+}  // namespace
+}  // namespace corv::testing
