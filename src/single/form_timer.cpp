@@ -258,8 +258,9 @@ bool TFormTimer::OpenReceiveFile() {
   bytesWritten_ = 0;
   receiveFileSize_ = 0;
 
+  if (name.empty()) return false;
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  int fd = name.empty() ? -1 : CreateNewFile(receiveFilePath_);
+  int fd = CreateNewFile(receiveFilePath_);
   for (int number = 0; fd < 0 && errno == EEXIST && number <= 999; ++number) {
     receiveFileName_ = NumberedName(name, number);
     receiveFilePath_ = folder + receiveFileName_;
