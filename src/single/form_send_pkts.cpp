@@ -528,11 +528,7 @@ void TFormSENDPkts::BtnStartSENDClick() {
         return;
       }
       s.DestIp = *resolved;
-      if (ComboBoxDestIPAddr.IndexOf(ipText) < 0) {
-        ComboBoxDestIPAddr.AddItem(ipText);
-        limits_.AddDestination(ipText);
-        SaveList(true);
-      }
+      AddToList(ComboBoxDestIPAddr, ipText, true);
     }
   }
   if (ip) LblIPAddr.SetCaption(IpToText(s.DestIp));
@@ -826,29 +822,41 @@ void TFormSENDPkts::TimerDisplayTimer() {
 void TFormSENDPkts::LoadLists() {
   std::string error;
   std::vector<std::string> items;
-  const auto load = [&](ComboBox& list, const char* file) {
-    if (LoadDestinationList(programDir_ + file, items, error)) {
-      const std::string text = list.Text();
-      list.SetItems(items);
-      list.SetText(text);
-    } else {
+  const auto load = [&](ComboBox& list, const char* file, bool& unreadable) {
+    unreadable = !LoadDestinationList(programDir_ + file, items, error);
+    if (unreadable) {
       LogMessage(TLogEntryType::Prg_Error, "", error);
+      return;
     }
+    const std::string text = list.Text();
+    list.SetItems(items);
+    list.SetText(text);
   };
-  load(ComboBoxDestMACAddr, DestMacFileName);
-  load(ComboBoxDestIPAddr, DestIpFileName);
+  listsLoaded_ = true;
+  load(ComboBoxDestMACAddr, DestMacFileName, unreadableList_[0]);
+  load(ComboBoxDestIPAddr, DestIpFileName, unreadableList_[1]);
   if (!limits_.Load(programDir_ + AddrLimitsFileName, error)) LogMessage(TLogEntryType::Prg_Error, "", error);
+}
+
+void TFormSENDPkts::EnsureListsLoaded() {
+  if (!listsLoaded_) LoadLists();
 }
 
 void TFormSENDPkts::SaveList(bool ipList) {
   const ComboBox& list = ipList ? ComboBoxDestIPAddr : ComboBoxDestMACAddr;
+  const std::string path = programDir_ + (ipList ? DestIpFileName : DestMacFileName);
+  if (unreadableList_[ipList ? 1 : 0]) {
+    ReportSenderError("The list \"" + path + "\" could not be read and is kept as it is.");
+    return;
+  }
   std::string error;
-  if (!SaveDestinationList(programDir_ + (ipList ? DestIpFileName : DestMacFileName), list.Items(), error)) {
+  if (!SaveDestinationList(path, list.Items(), error)) {
     ReportSenderError(error);
   }
 }
 
 bool TFormSENDPkts::AddToList(ComboBox& list, const std::string& entry, bool ipList) {
+  EnsureListsLoaded();
   if (list.IndexOf(entry) >= 0) return false;
   list.AddItem(entry);
   limits_.AddDestination(entry);
@@ -877,6 +885,7 @@ void TFormSENDPkts::ComboBoxDestAddrExit() {
 
 void TFormSENDPkts::BtnClearDestListClick() {
   if (!AppServices().dialogs->AskYesNo(MsgIcon::Confirmation, "Clear list of destination addresses?")) return;
+  EnsureListsLoaded();
   ComboBox& list = IpType() ? ComboBoxDestIPAddr : ComboBoxDestMACAddr;
   const std::string text = list.Text();
   list.SetItems({});
@@ -885,6 +894,7 @@ void TFormSENDPkts::BtnClearDestListClick() {
 }
 
 void TFormSENDPkts::ShowLimit() {
+  EnsureListsLoaded();
   const std::string mac = LblMACAddr.Caption();
   const TDestLimit limit = limits_.Get(mac);
   BtnSetModeForPktReceiver.SetCaption(limit.MinDelay == 0 ? std::string("Set Default Limit")

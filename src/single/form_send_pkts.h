@@ -233,6 +233,9 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   void StartSendTimer();
   void StopSendTimer();
   void LoadLists();
+  // The lists are read before the first entry is added, so that a save never drops
+  // the entries of a file not read yet.
+  void EnsureListsLoaded();
   void SaveList(bool ipList);
   bool AddToList(ComboBox& list, const std::string& entry, bool ipList);
   void ShowLimit();
@@ -281,6 +284,9 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   Rgb gaugeColor_ = GaugeGreen;
   int udpSocket_ = -1;
   TAddrLimits limits_;
+  bool listsLoaded_ = false;
+  // A list file that exists but could not be read is never overwritten.
+  bool unreadableList_[2] = {false, false};  // MAC, IP
   bool settingFields_ = false;
 };
 

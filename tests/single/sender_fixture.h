@@ -74,6 +74,7 @@ class SenderTest : public ServicesTest {
     form_->UseWindowThreadPacing(true);
     form_->SeedRandom(4711);
     form_->SetCalibrationLoops(10000);
+    form_->EditMACSourceAddr.SetText(MacToText(kSenderOwnMac));  // as shown
     form_->HostResolver = [this](std::string_view name) {
       const auto it = hosts_.find(std::string(name));
       if (it == hosts_.end()) return 0xFFFFFFFFu;
