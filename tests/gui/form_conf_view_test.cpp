@@ -1,13 +1,16 @@
 // The configuration window on screen: every control has its widget, the tabs follow
 // the pages' help anchors, the loopback buttons stay off with their hint, the colour
-// cells are painted in the class colours, and a screenshot is written.
+// cells are painted in the class colours, the border cells are typed into, and a
+// screenshot is written.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <memory>
 
 #include "common/ui/form_binder.h"
@@ -81,6 +84,57 @@ TEST_F(FormConfViewTest, EveryControlIsBoundAndTheWindowShows) {
   const std::string path = TempPath("form_conf.png");
   EXPECT_TRUE(shot.save(QString::fromStdString(path)));
   EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+TEST_F(FormConfViewTest, BorderCellsAreTypedIntoAndRefuseWhatIsNoBorder) {
+  form_->Show();
+  view_->Pages()->setCurrentIndex(4);
+  auto* grid = view_->findChild<QTableView*>(QStringLiteral("StringGridConfigDistributionGraphics"));
+  ASSERT_NE(grid, nullptr);
+  QAbstractItemModel* cells = grid->model();
+  // Table row 4 is class 5; only the two border columns open an editor.
+  for (int col = 0; col < 5; ++col) {
+    EXPECT_EQ(cells->flags(cells->index(4, col)).testFlag(Qt::ItemIsEditable), col == 1 || col == 3) << col;
+  }
+
+  // Types text into a cell's editor and presses Enter; returns false when no editor opened.
+  const auto type = [&](int tableRow, int col, const QString& text) {
+    const QModelIndex index = cells->index(tableRow, col);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    QLineEdit* editor = nullptr;  // a closed editor may linger until deleted
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>()) {
+      if (e->isVisible()) editor = e;
+    }
+    if (!editor) return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits from the event loop, and the model hands the text on from it
+    // once the editor has closed: two turns of the loop, plus one to spare.
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    return true;
+  };
+
+  ASSERT_TRUE(type(4, 1, QStringLiteral("44")));
+  EXPECT_EQ(classes_.DelayBorders[5], 44);
+  EXPECT_EQ(cells->index(4, 1).data().toString(), QStringLiteral("44"));
+  EXPECT_TRUE(dialogs_.Messages.empty());
+
+  ASSERT_TRUE(type(9, 3, QStringLiteral("abc")));  // jitter, class 10
+  EXPECT_EQ(classes_.JitterBorders[10], 25);
+  EXPECT_EQ(cells->index(9, 3).data().toString(), QStringLiteral("25"));
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_EQ(dialogs_.Messages[0].Text,
+            "Row 10, jitter border: \"abc\" is not a whole number of milliseconds from 0 to 65535.\n"
+            "The border stays 25.");
+
+  ASSERT_TRUE(type(10, 1, QString()));  // class 11 stays without border
+  EXPECT_EQ(classes_.DelayBorders[11], 0);
+  EXPECT_EQ(dialogs_.Messages.size(), 1u);
+
+  EXPECT_FALSE(type(4, 2, QStringLiteral("7")));  // a colour cell
+  EXPECT_EQ(classes_.DelayColors[5], TDistributionClasses().DelayColors[5]);
 }
 
 TEST_F(FormConfViewTest, WindowPlaceFollowsTheRegistry) {

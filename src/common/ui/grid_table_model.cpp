@@ -17,7 +17,7 @@ int GridTableModel::columnCount(const QModelIndex& parent) const {
 QVariant GridTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int row = index.row() + grid_.FixedRows();
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole) {
     return QString::fromStdString(grid_.Cell(index.column(), row));
   }
   if (role == Qt::BackgroundRole) {
@@ -34,6 +34,35 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
   }
   if (orientation == Qt::Vertical) return section + 1;
   return {};
+}
+
+Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && canEdit_ && canEdit_(index.column(), index.row() + grid_.FixedRows())) {
+    f |= Qt::ItemIsEditable;
+  }
+  return f;
+}
+
+bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || !commit_) return false;
+  const int col = index.column();
+  const int row = index.row() + grid_.FixedRows();
+  if (!canEdit_ || !canEdit_(col, row)) return false;
+  // Queued: a message box shown while the editor is still closing would take its focus
+  // and have the text committed a second time.
+  QMetaObject::invokeMethod(
+      this,
+      [this, col, row, text = value.toString().toStdString()] {
+        if (commit_) commit_(col, row, text);
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+void GridTableModel::SetEditing(CanEditCell canEdit, CommitCell commit) {
+  canEdit_ = std::move(canEdit);
+  commit_ = std::move(commit);
 }
 
 void GridTableModel::CellsChanged(int gridRow) {

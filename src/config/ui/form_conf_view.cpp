@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/form_binder.h"
+#include "common/ui/grid_table_model.h"
 #include "common/ui/named_widget.h"
 
 namespace corv {
@@ -200,7 +201,9 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
   auto* grid = Named<QTableView>("StringGridConfigDistributionGraphics", p);
   grid->setItemDelegate(new ClassColorDelegate(form_, grid));
   grid->verticalHeader()->hide();
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The border cells are typed into; the model says which cells those are.
+  grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
     form_.StringGridConfigDistributionGraphicsClickCell(index.column(), index.row() + 1);
   });
@@ -286,6 +289,13 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
     pie_->update();
   };
   binder_ = new FormBinder(form_, this);
+  if (auto* cells = qobject_cast<GridTableModel*>(grid->model())) {
+    cells->SetEditing(
+        [this](int col, int row) { return form_.StringGridConfigDistributionGraphicsCanEditCell(col, row); },
+        [this](int col, int row, const std::string& text) {
+          form_.StringGridConfigDistributionGraphicsCellValidate(col, row, text);
+        });
+  }
   if (placements_) placements_->Register(form_.Name(), place_);
 }
 

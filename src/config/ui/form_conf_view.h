@@ -1,8 +1,9 @@
 #pragma once
 // The configuration window's widgets: one tab per page, widgets named after the
 // controls of TFormConf and bound by name. The distribution grid paints its colour
-// columns in the class colours and opens the colour dialog on a click; the preview
-// pie shows the odd classes. All behaviour lives in TFormConf.
+// columns in the class colours and opens the colour dialog on a click, and its border
+// cells are typed into; the preview pie shows the odd classes. All behaviour lives in
+// TFormConf.
 //
 // Window thread only.
 #include <QWidget>
