@@ -138,9 +138,7 @@ void TFormTimer::ApplyEchoSwitch() {
       run = false;
     }
   } else if (!run) {
-    echoThread_.Stop();
-    // A count the stopped thread posted before it ended must not bring its title back.
-    echoGeneration_.fetch_add(1, std::memory_order_acq_rel);
+    StopEchoThread();
   }
   if (links_.SetEchoImage) links_.SetEchoImage(run);
   if (run) {
@@ -425,9 +423,19 @@ void TFormTimer::TimerAnimationTimer() {
   if (links_.SetMainButtonPictures) links_.SetMainButtonPictures(pictures);
 }
 
-void TFormTimer::StopTimers() {
+void TFormTimer::StopEchoThread() {
   echoThread_.Stop();
+  // A count the stopped thread posted before it ended must not bring its title back.
+  echoGeneration_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void TFormTimer::StopEchoAndFrameRecordTimers() {
+  StopEchoThread();
   timerFrameNoQueue_->Stop();
+}
+
+void TFormTimer::StopTimers() {
+  StopEchoAndFrameRecordTimers();
   timerReceiveFile_->Stop();
   access_.Links().Receiver.TimerReceiveFileEnabled = false;
   timerAnimation_->Stop();

@@ -143,6 +143,8 @@ class TFormTimer final : public Form {
 
   // Disables all four timers (shut-down).
   void StopTimers();
+  // The receiver window is closed: the echo thread and the frame-record job stop.
+  void StopEchoAndFrameRecordTimers();
 
  private:
   bool ReceiverRunning() const;
@@ -152,6 +154,7 @@ class TFormTimer final : public Form {
   void SetTitle(const std::string& text);
   void StopReceiver();
   void OnStartFrame();
+  void StopEchoThread();
   void PostEchoDisplay();
   void ShowEchoDisplay(uint32_t generation);
   // One entry of the file queue; false when the job ends for this tick.

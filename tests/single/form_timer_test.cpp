@@ -248,6 +248,15 @@ TEST_F(FormTimerTest, EchoRunsExactlyWhileCheckedAndReceiverRuns) {
   Receiver().CheckBoxEcho = false;
   timer_->ApplyEchoSwitch();
   EXPECT_FALSE(timer_->EchoTimerRunning());
+
+  // Closing the receiver window stops the echo and the frame-record job.
+  Receiver().CheckBoxEcho = true;
+  timer_->ApplyEchoSwitch();
+  timer_->StartFrameRecordTimer();
+  ASSERT_TRUE(timer_->EchoTimerRunning());
+  timer_->StopEchoAndFrameRecordTimers();
+  EXPECT_FALSE(timer_->EchoTimerRunning());
+  EXPECT_FALSE(timer_->FrameRecordTimerRunning());
 }
 
 TEST_F(FormTimerTest, EchoIntervalFollowsTheSetting) {
