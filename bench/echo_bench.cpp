@@ -4,6 +4,7 @@
 // BM_PeriodicThread_PeriodError runs 500 periods of 20 ms (10 s) and reports the error
 // of the intervals between ticks in µs (median, 99th percentile, maximum), the deadlines
 // skipped and whether SCHED_FIFO was granted (else the 1 ns timer slack is in use).
+// BM_PeriodicThread_StopWithLongPeriod: the time Stop takes with a period of 1 s.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -73,6 +74,21 @@ void BM_PeriodicThread_PeriodError(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PeriodicThread_PeriodError)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long Stop takes with a long period (1 s, as a slow echo setting has): the window
+// thread waits this long when the receiver stops.
+void BM_PeriodicThread_StopWithLongPeriod(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPeriodicThread thread;
+    thread.Start(1'000'000, [] {});
+    timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+    state.ResumeTiming();
+    thread.Stop();
+  }
+}
+BENCHMARK(BM_PeriodicThread_StopWithLongPeriod)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- One echo tick ----
 

@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -13,6 +14,8 @@ namespace corv {
 namespace {
 
 constexpr int64_t kNsPerSecond = 1'000'000'000;
+// The longest single sleep: a stop request waits at most this long (plus the tick).
+constexpr int64_t kStopCheckNs = 50'000'000;
 
 int64_t ToNs(const timespec& t) {
   return int64_t{t.tv_sec} * kNsPerSecond + t.tv_nsec;
@@ -90,16 +93,25 @@ void TPeriodicThread::Stop() {
   tick_ = nullptr;
 }
 
+bool TPeriodicThread::SleepUntil(int64_t deadline) {
+  // Long periods are slept in steps, so that a stop request is seen soon; the last step
+  // still ends on the absolute deadline.
+  for (;;) {
+    if (stop_.load(std::memory_order_acquire)) return false;
+    const int64_t now = MonotonicNs();
+    if (now >= deadline) return true;
+    const int64_t wake = std::min(deadline, now + kStopCheckNs);
+    const timespec at = FromNs(wake);
+    const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+    if (rc == 0 && wake == deadline) return !stop_.load(std::memory_order_acquire);
+  }
+}
+
 void TPeriodicThread::Run() {
   realTime_.store(RaiseTimerPrecision(), std::memory_order_relaxed);
   int64_t deadline = MonotonicNs() + int64_t{periodUs_.load(std::memory_order_relaxed)} * 1000;
   while (!stop_.load(std::memory_order_acquire)) {
-    const timespec at = FromNs(deadline);
-    int rc;
-    do {
-      rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
-    } while (rc == EINTR && !stop_.load(std::memory_order_acquire));
-    if (stop_.load(std::memory_order_acquire)) break;
+    if (!SleepUntil(deadline)) break;
     try {
       tick_();
     } catch (...) {

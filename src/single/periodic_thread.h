@@ -36,7 +36,7 @@ class TPeriodicThread {
   // Any thread, also from inside tick(): no further tick is started.
   void RequestStop();
   // Not from inside tick() (there it only requests the stop): RequestStop and join;
-  // returns within one period plus the running tick.
+  // returns within one period (at most 50 ms for longer periods) plus the running tick.
   void Stop();
 
   // True from Start until the thread has left its loop.
@@ -49,6 +49,8 @@ class TPeriodicThread {
 
  private:
   void Run();
+  // Sleeps to the absolute deadline (CLOCK_MONOTONIC, ns); false when a stop was requested.
+  bool SleepUntil(int64_t deadline);
 
   std::mutex control_;  // Start/Stop against each other
   std::thread thread_;
