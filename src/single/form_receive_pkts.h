@@ -71,8 +71,8 @@ class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
   static constexpr int FrameNumLogMaxLines = 1000;
   static constexpr uint32_t DisplayIntervalMs = 1000;
   static constexpr uint32_t BroadcastRateIntervalMs = 100;
-  static constexpr int WindowHeight = 470;
-  static constexpr int EchoGroupHeight = 50;
+  static constexpr int WindowHeight = 530;
+  static constexpr int EchoGroupHeight = 30;
 
   TFormReceivePkts(TCaptureAccess& access, TFormConf& conf, TSettings& settings, TSequenceRunnerState& runner,
                    TDetermineDelayState& determineDelay);
