@@ -131,8 +131,6 @@ TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings&
   BtnStopSEND.SetEnabled(false);
 
   RadioGroupTypeOfDestination.SetStorage("Send", "TypeOfDestination");
-  ComboBoxDestMACAddr.SetStorage("PacketData", "MACDestAddr");
-  ComboBoxDestIPAddr.SetStorage("PacketData", "IPDestAddr");
   EditTypeField.SetStorage("PacketData", "TypeField");
   EditUDPPort.SetStorage("PacketData", "UDPPort");
   EditPacketFillByte.SetStorage("PacketData", "DataByte");
@@ -189,7 +187,11 @@ TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings&
 
   SettingsClient client;
   client.Window = this;
+  // The two destination fields keep their text, not a list index, so they are read and
+  // written here rather than through the control registry.
   client.AfterLoad = [this](const IniFile& ini, std::vector<std::string>&, std::vector<std::string>&) {
+    ComboBoxDestMACAddr.SetText(ini.ReadString("PacketData", "MACDestAddr", ComboBoxDestMACAddr.Text()));
+    ComboBoxDestIPAddr.SetText(ini.ReadString("PacketData", "IPDestAddr", ComboBoxDestIPAddr.Text()));
     SetTransferFile(ini.ReadString("Send", "Filename", transferFile_));
   };
   client.Loaded = [this] {
@@ -198,6 +200,8 @@ TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings&
     PublishLiveSettings();
   };
   client.AfterSave = [this](IniFile& ini, SettingsTarget, std::vector<std::string>&) {
+    ini.WriteString("PacketData", "MACDestAddr", ComboBoxDestMACAddr.Text());
+    ini.WriteString("PacketData", "IPDestAddr", ComboBoxDestIPAddr.Text());
     ini.WriteString("Send", "Filename", transferFile_);
   };
   registration_ = settings_.Register(Name(), std::move(client));

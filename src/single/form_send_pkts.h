@@ -167,6 +167,8 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   // --- State for other windows and tests ---
   bool SenderRunning() const { return senderRunning_; }
   bool LoopbackTest() const { return run_.Settings.LoopbackTest; }
+  // "IP-Ping" or "IP-UDP": the receiver offers no echo switch then.
+  bool IpDestinationType() const { return IpType(); }
   const std::string& LastSenderError() const { return lastSenderError_; }
   uint32_t MinFramesPerSecond() const { return minFramesPerSecond_; }
   const std::string& DestinationText() const { return destinationText_; }

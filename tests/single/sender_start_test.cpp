@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/ini_file.h"
 #include "packet/frame_maker.h"
 #include "sender_fixture.h"
 #include "sequences/probe_frames.h"
@@ -292,6 +293,70 @@ TEST_F(SenderStartTest, ListsAndLimitsAreLoadedWhenShownAndTheLimitButtonUsesThe
   form_->BtnClearDestListClick();
   EXPECT_TRUE(form_->ComboBoxDestMACAddr.Items().empty());
   EXPECT_EQ(ReadFile(TempPath("DEST-MAC.TXT")), "");
+}
+
+TEST_F(SenderStartTest, SettingsAreKeptUnderTheirSectionsAndKeys) {
+  form_->RadioGroupTypeOfDestination.SetItemIndex(2);
+  form_->ComboBoxDestMACAddr.SetText("020000000014");
+  form_->ComboBoxDestIPAddr.SetText("10.1.2.3");
+  form_->EditTypeField.SetText("88B6");
+  form_->EditUDPPort.SetText("1720");
+  form_->EditPacketFillByte.SetText("55");
+  form_->SpinEditPacketLength.SetValue(300);
+  form_->SpinEditDeltaLenght.SetValue(10);
+  form_->SpinEditSendDelay.SetValue(20);
+  form_->RadioGroupBurst.SetItemIndex(1);
+  form_->SpinEditBurstCount.SetValue(4);
+  form_->SpinEditBurstCountMin.SetValue(2);
+  form_->SpinEditBurstCountMax.SetValue(6);
+  form_->SpinEditGap.SetValue(7);
+  form_->CheckBoxStopAfterxPackets.SetChecked(true);
+  form_->EditStopPacketsCount.SetText("500");
+  form_->SetTransferFile("/data/voice.wav");
+  ASSERT_TRUE(settings_.SaveSettings().Ok);
+
+  IniFile ini(TempPath("CORV.INI"));
+  ASSERT_TRUE(ini.Load());
+  const struct {
+    const char* Section;
+    const char* Key;
+    const char* Value;
+  } expected[] = {{"PacketData", "MACDestAddr", "020000000014"},
+                  {"PacketData", "IPDestAddr", "10.1.2.3"},
+                  {"PacketData", "TypeField", "88B6"},
+                  {"PacketData", "UDPPort", "1720"},
+                  {"PacketData", "DataByte", "55"},
+                  {"PacketData", "PacketLength", "300"},
+                  {"PacketData", "DeltaPacketLength", "10"},
+                  {"Send", "TypeOfDestination", "2"},
+                  {"Send", "Delay", "20"},
+                  {"Send", "SendFile", "0"},
+                  {"Send", "Filename", "/data/voice.wav"},
+                  {"Send", "SendMode", "1"},
+                  {"Send", "BurstCount", "4"},
+                  {"Send", "BurstCountMin", "2"},
+                  {"Send", "BurstCountMax", "6"},
+                  {"Send", "GapBetweenBurstPackets", "7"},
+                  {"StopSend", "Flag", "1"},
+                  {"StopSend", "SentPacketCount", "500"}};
+  for (const auto& e : expected) EXPECT_EQ(ini.ReadString(e.Section, e.Key, "?"), e.Value) << e.Section << "/" << e.Key;
+
+  // Read back into a fresh window.
+  form_.reset();
+  TSettings other;
+  other.SetSettingsFile(TempPath("CORV.INI"));
+  other.Distribution = &classes_;
+  TFormSENDPkts again(*access_, *conf_, other, *local_, runner_, determine_, TempPath(""));
+  ASSERT_TRUE(other.LoadSettings().Ok);
+  EXPECT_EQ(again.RadioGroupTypeOfDestination.ItemIndex(), 2);
+  EXPECT_EQ(again.SpinEditPacketLength.Value(), 300);
+  EXPECT_EQ(again.SpinEditBurstCountMax.Value(), 6);
+  EXPECT_EQ(again.EditStopPacketsCount.Text(), "500");
+  EXPECT_EQ(again.TransferFile(), "/data/voice.wav");
+  EXPECT_EQ(again.ComboBoxDestMACAddr.Text(), "020000000014");
+  EXPECT_EQ(again.ComboBoxDestIPAddr.Text(), "10.1.2.3");
+  EXPECT_EQ(again.Name(), "FormSendPkts");
+  EXPECT_EQ(again.HelpAnchor(), "#Sender");
 }
 
 TEST(SenderListsTest, LimitLinesAndEntries) {
