@@ -17,6 +17,10 @@ bool ReadWhole(const std::string& path, std::string& content, bool& missing, std
   std::error_code ec;
   missing = !std::filesystem::exists(path, ec);
   if (missing) return true;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "Cannot read \"" + path + "\": it is not a file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "Cannot read \"" + path + "\": " + std::strerror(errno);

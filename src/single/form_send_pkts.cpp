@@ -839,7 +839,8 @@ void TFormSENDPkts::LoadLists() {
   listsLoaded_ = true;
   load(ComboBoxDestMACAddr, DestMacFileName, unreadableList_[0]);
   load(ComboBoxDestIPAddr, DestIpFileName, unreadableList_[1]);
-  if (!limits_.Load(programDir_ + AddrLimitsFileName, error)) LogMessage(TLogEntryType::Prg_Error, "", error);
+  unreadableLimits_ = !limits_.Load(programDir_ + AddrLimitsFileName, error);
+  if (unreadableLimits_) LogMessage(TLogEntryType::Prg_Error, "", error);
 }
 
 void TFormSENDPkts::EnsureListsLoaded() {
@@ -971,7 +972,12 @@ void TFormSENDPkts::BtnDetermineMinDelayClick() {
   if (DeterminedMinDelay > 0 && DeterminedMaxPacketLength > 0) {
     limits_.Store(LblMACAddr.Caption(), DeterminedMinDelay, DeterminedMaxPacketLength);
     std::string error;
-    if (!limits_.Save(programDir_ + AddrLimitsFileName, error)) ReportSenderError(error);
+    if (unreadableLimits_) {
+      ReportSenderError("The list \"" + programDir_ + AddrLimitsFileName +
+                        "\" could not be read and is kept as it is.");
+    } else if (!limits_.Save(programDir_ + AddrLimitsFileName, error)) {
+      ReportSenderError(error);
+    }
     ShowLimit();
   }
 }

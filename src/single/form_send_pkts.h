@@ -143,6 +143,8 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   // The IPv4 address of name; nothing when it cannot be resolved.
   std::optional<TIpAddress> GetIPAddressForHostName(const std::string& name);
   void ReportSenderError(const std::string& text);
+  // One tick of the send timer. Runs on the window thread only with window-timer pacing
+  // (or while no pacing thread runs); the pacing thread runs the same tick itself.
   void HrTimerSendTimer();
   void TimerStartTimer();
   void TimerDisplayTimer();
@@ -289,6 +291,7 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   bool listsLoaded_ = false;
   // A list file that exists but could not be read is never overwritten.
   bool unreadableList_[2] = {false, false};  // MAC, IP
+  bool unreadableLimits_ = false;
   bool settingFields_ = false;
 };
 

@@ -2,6 +2,7 @@
 // the frames of the IP types, the adapter, and the destination lists and limits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "common/ini_file.h"
@@ -357,6 +358,33 @@ TEST_F(SenderStartTest, SettingsAreKeptUnderTheirSectionsAndKeys) {
   EXPECT_EQ(again.ComboBoxDestIPAddr.Text(), "10.1.2.3");
   EXPECT_EQ(again.Name(), "FormSendPkts");
   EXPECT_EQ(again.HelpAnchor(), "#Sender");
+}
+
+TEST_F(SenderStartTest, AListThatCannotBeReadIsNeverOverwritten) {
+  std::filesystem::create_directory(TempPath("DEST-IP.TXT"));
+  form_->Show();
+  EXPECT_TRUE(Logged("Prg_Error", "Cannot read \"" + TempPath("DEST-IP.TXT") + "\": it is not a file"));
+  form_->ComboBoxDestIPAddr.SetText("10.1.2.3");
+  form_->ComboBoxDestAddrExit();
+  EXPECT_EQ(form_->LastSenderError(),
+            "The list \"" + TempPath("DEST-IP.TXT") + "\" could not be read and is kept as it is.");
+  EXPECT_TRUE(std::filesystem::is_directory(TempPath("DEST-IP.TXT")));
+}
+
+TEST_F(SenderStartTest, DetermineMinDelayStoresTheFoundLimit) {
+  EXPECT_FALSE(form_->BtnDetermineMinDelay.Enabled());
+  EXPECT_EQ(form_->BtnDetermineMinDelay.Hint(), "Not available in this version: Determine Min. Delay");
+  TSenderLinks links;
+  links.ShowDetermineMinDelay = [this] {
+    form_->DeterminedMinDelay = 15;
+    form_->DeterminedMaxPacketLength = 1200;
+  };
+  form_->SetLinks(std::move(links));
+  ASSERT_TRUE(form_->BtnDetermineMinDelay.Enabled());
+  UseMacDestination();
+  form_->BtnDetermineMinDelay.Click();
+  EXPECT_EQ(ReadFile(TempPath("ADDR-LIM.TXT")), MacToText(kSenderPeerMac) + " MinDelay: 15MaxPacketLength: 1200\r\n");
+  EXPECT_EQ(form_->BtnSetModeForPktReceiver.Caption(), "Set Limit: 15 ms.");
 }
 
 TEST(SenderListsTest, LimitLinesAndEntries) {

@@ -1,0 +1,98 @@
+// The sender window on screen: every control but the gauge is bound by the binder (the
+// view drives the gauge itself), a click on Start sends through the fake capture side,
+// and the live counters, the gauge and the state label follow the model.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <memory>
+
+#include "common/ui/form_binder.h"
+#include "config/form_conf.h"
+#include "config/program_folders.h"
+#include "single/fake_capture_access.h"
+#include "single/form_send_pkts.h"
+#include "single/ui/form_send_pkts_view.h"
+#include "support/services_fixture.h"
+
+namespace corv::testing {
+namespace {
+
+constexpr TMacAddress kOwn{{0x02, 0, 0, 0, 0, 0x31}};
+
+class SenderViewTest : public ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    folders_.ProgramDir = folders_.ResultsDir = folders_.ReportDir = folders_.ConfigDir = TempPath("");
+    settings_.SetSettingsFile(TempPath("CORV.INI"));
+    settings_.Passwords = PasswordStore(TempPath("keys/"));
+    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_->LinkSpeed = 10;
+    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
+    local_->OwnMac = kOwn;
+    form_ = std::make_unique<TFormSENDPkts>(*access_, *conf_, settings_, *local_, runner_, determine_, TempPath(""));
+    form_->UseWindowThreadPacing(true);
+    form_->SetCalibrationLoops(10000);
+    view_ = std::make_unique<FormSendPktsView>(*form_);
+  }
+  void TearDown() override {
+    view_.reset();
+    form_.reset();
+    local_.reset();
+    conf_.reset();
+    access_.reset();
+    ServicesTest::TearDown();
+  }
+  template <typename W>
+  W* Widget(const char* name) const {
+    return view_->findChild<W*>(QString::fromLatin1(name));
+  }
+
+  ProgramFolders folders_;
+  TSettings settings_;
+  std::unique_ptr<FakeCaptureAccess> access_;
+  std::unique_ptr<TFormConf> conf_;
+  std::unique_ptr<TLocalNetwork> local_;
+  TSequenceRunnerState runner_;
+  TDetermineDelayState determine_;
+  std::unique_ptr<TFormSENDPkts> form_;
+  std::unique_ptr<FormSendPktsView> view_;
+};
+
+TEST_F(SenderViewTest, StartButtonSendsAndTheCountersGaugeAndStateFollow) {
+  EXPECT_EQ(view_->Binder().Unbound(), QStringList{QStringLiteral("GaugeNetworkLoad")});
+  form_->Show();
+  EXPECT_EQ(Widget<QLineEdit>("EditMACSourceAddr")->text(), QStringLiteral("020000000031"));
+  form_->RadioGroupTypeOfDestination.SetItemIndex(0);
+  form_->ComboBoxDestMACAddr.SetText("020000000032");
+  form_->SpinEditPacketLength.SetValue(1000);
+  form_->SpinEditBurstCount.SetValue(10);
+  form_->SpinEditSendDelay.SetValue(10);
+  form_->SpinEditGap.SetValue(0);
+  EXPECT_EQ(Widget<QSpinBox>("SpinEditSendDelay")->singleStep(), 5);
+  EXPECT_EQ(Widget<QSpinBox>("SpinEditPacketLength")->singleStep(), 64);
+
+  Widget<QPushButton>("BtnStartSEND")->click();
+  ASSERT_TRUE(form_->SenderRunning()) << form_->LastSenderError();
+  EXPECT_EQ(Widget<QLabel>("LblSenderState")->text(), QStringLiteral("--- Active ---"));
+  EXPECT_FALSE(Widget<QPushButton>("BtnStartSEND")->isEnabled());
+  time_.Advance(TFormSENDPkts::StartDelayMs + 1000);
+
+  EXPECT_EQ(Widget<QLabel>("LblFramesSent")->text(), QStringLiteral("991"));
+  EXPECT_EQ(Widget<QLabel>("LblKBytesPerSecond")->text(), QStringLiteral("967 KBytes/Sec"));
+  EXPECT_EQ(view_->Gauge()->value(), 77);
+  EXPECT_TRUE(view_->Gauge()->styleSheet().contains(QStringLiteral("#ff0000")));
+  EXPECT_GE(access_->SentCount(), 991u);
+
+  Widget<QPushButton>("BtnStopSEND")->click();
+  EXPECT_FALSE(form_->SenderRunning());
+  EXPECT_EQ(Widget<QLabel>("LblSenderState")->text(), QStringLiteral("--- Inactive ---"));
+}
+
+}  // namespace
+}  // namespace corv::testing
