@@ -112,6 +112,10 @@ TEST_F(SenderTickTest, FileFramesCarryTheFileInOrderAndTheLastHasCountZero) {
   form_->RadioGroupPacketDataMode.SetItemIndex(1);
   form_->SetTransferFile(path);
   form_->SpinEditSendDelay.SetValue(10);
+  std::vector<std::string> status;
+  const int subscription = form_->Subscribe([&](Control* c, ControlChange, int) {
+    if (c == &form_->StatusBar) status.push_back(form_->StatusBar.Caption());
+  });
   form_->BtnStartSENDClick();
   ASSERT_TRUE(form_->SenderRunning()) << form_->LastSenderError();
   EXPECT_EQ(form_->StatusBar.Caption(), "Starting to send File transfer-file.bin");
@@ -132,6 +136,11 @@ TEST_F(SenderTickTest, FileFramesCarryTheFileInOrderAndTheLastHasCountZero) {
   EXPECT_EQ(ReadFilePartLength(sent.back().Bytes), 0);
   EXPECT_EQ(received, content);
   EXPECT_EQ(form_->StatusBar.Caption(), "Finished sending File transfer-file.bin");
+  form_->Unsubscribe(subscription);
+  EXPECT_EQ(std::vector<std::string>(status.begin() + 1, status.end() - 1),
+            (std::vector<std::string>{"File transfer-file.bin - Packet 0  (905 of 2500 Bytes)",
+                                      "File transfer-file.bin - Packet 1  (1810 of 2500 Bytes)",
+                                      "File transfer-file.bin - Packet 2  (2500 of 2500 Bytes)"}));
   // The stop timer ends the run 300 ms later.
   EXPECT_TRUE(form_->SenderRunning());
   time_.Advance(TFormSENDPkts::StopDelayMs);
