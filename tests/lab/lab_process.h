@@ -1,0 +1,38 @@
+#pragma once
+// A program of ours (corv, mirrix) running in the background inside a lab namespace,
+// started without a shell ("ip netns exec NS program args...") with its output in a
+// file, and stopped with SIGTERM (SIGKILL after a grace time) when the test is done.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace corv::lab {
+
+// The folder of the built programs (corv, mirrix); empty when this build has none.
+std::string ProgramBinDir();
+
+class TLabProcess {
+ public:
+  TLabProcess() = default;
+  ~TLabProcess();
+  TLabProcess(const TLabProcess&) = delete;
+  TLabProcess& operator=(const TLabProcess&) = delete;
+
+  // Starts program (a path) with args in namespace ns; output goes to outputFile.
+  bool Start(const std::string& ns, const std::string& program, const std::vector<std::string>& args,
+             const std::string& outputFile, std::string& error);
+  bool Running();
+  // SIGTERM, then waits up to graceMs before SIGKILL. Returns the exit status (-1 when
+  // killed or not started).
+  int Stop(int graceMs = 5000);
+  // Sends a signal (SIGSTOP/SIGCONT to pause a station).
+  bool Signal(int signal);
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+}  // namespace corv::lab
