@@ -32,6 +32,9 @@ CorvProgram::CorvProgram(const ProgramFolders& folders, CorvStart start, Startup
 }
 
 CorvProgram::~CorvProgram() {
+  // The single tests stop their threads before the capture side goes away.
+  SingleTests.reset();
+  CaptureAccess.reset();
   VantorDriver.reset();  // closes the adapter and ends the capture thread first
   if (InstalledProgramLog() == &Log) InstallProgramLog(nullptr);
 }
@@ -53,13 +56,101 @@ void CorvProgram::CreateWindows() {
   NetworkConfig =
       std::make_unique<TFormNetworkConfigSnoop>(*AdapterAccess, OsIpConfig, Links.Network, folders_.ProgramDir);
   Conf = std::make_unique<TFormConf>(Settings(), folders_);
+  CaptureAccess = std::make_unique<TVantorCaptureAccess>(*VantorDriver);
+  SingleTests = std::make_unique<TSingleTests>(*CaptureAccess, *Conf, Settings(), NetworkConfig->LocalNetwork,
+                                               folders_.ProgramDir);
+  WireSingleTests();
   FormConfLinks confLinks;
   confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { Log.Settings = settings; };
+  confLinks.SetEchoTimerInterval = [this](int ms) { SingleTests->Timers.SetEchoInterval(ms); };
+  confLinks.SetAnimationTimer = [this](bool run) { SingleTests->Timers.SetAnimationTimer(run); };
+  confLinks.TestRunning = [this] { return SingleTests->Sender.SenderRunning() || SingleTests->Receiver.Running(); };
   Conf->SetLinks(confLinks);
   NetworkConfig->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { OsIpConfig.SetTexts(texts); };
   MainWindow.SingleTests.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
   MainWindow.SingleTests.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
   dialogs.HideAnimatedStatus();
+}
+
+void CorvProgram::WireSingleTests() {
+  TSingleTests& t = *SingleTests;
+  SingleTestsControl& c = MainWindow.SingleTests;
+  c.ReceiverRunning = [&t] { return t.Receiver.Running(); };
+  c.StopReceiver = [&t] { t.Receiver.BtnStopReceiveClick(); };
+  c.ReceiverVisible = [&t] { return t.Receiver.Visible(); };
+  c.CloseReceiver = [&t] {
+    t.Receiver.FormClose();
+    t.Receiver.Hide();
+  };
+  c.SenderRunning = [&t] { return t.Sender.SenderRunning(); };
+  c.StopSender = [&t] { t.Sender.BtnStopSENDClick(); };
+  c.SenderVisible = [&t] { return t.Sender.Visible(); };
+  c.CloseSender = [&t] {
+    t.Sender.FormClose();
+    t.Sender.Hide();
+  };
+
+  TSingleTestsOutside o;
+  o.ResetMainButtons = [this] { MainWindow.ResetButtonPictures(); };
+  o.SetMainButtonPictures = [this](const TMainButtonPictures& p) {
+    const auto colour = [](TButtonPicture picture) -> Rgb {
+      switch (picture) {
+        case TButtonPicture::Green: return 0x00C000;
+        case TButtonPicture::Red: return 0xFF0000;
+        case TButtonPicture::Grey: return 0xA0A0A0;
+        default: return DefaultColor;
+      }
+    };
+    MainWindow.BtnSender.SetColor(colour(p.Sender));
+    MainWindow.BtnReceiver.SetColor(colour(p.Receiver));
+    MainWindow.BtnEcho.SetColor(colour(p.Echo));
+    MainWindow.BtnTestWithEcho.SetColor(colour(p.TestWithEcho));
+  };
+  o.SetMainMenuLocked = [this](bool locked) {
+    if (MainWindow.MenuItemNetworkConfiguration.Hint().empty())
+      MainWindow.MenuItemNetworkConfiguration.SetEnabled(!locked);
+  };
+  o.SetApplicationTitle = [this](const std::string& title) {
+    if (SetApplicationTitle) SetApplicationTitle(title);
+  };
+  o.ShowNetworkConfigModal = [this] {
+    if (NetworkConfig->ModalRunner) {
+      NetworkConfig->ModalRunner();
+    } else {
+      NetworkConfig->Show();
+    }
+  };
+  o.ResolveGateway = [this] {
+    NetworkConfig->CheckGateway(false);
+    return NetworkConfig->LocalNetwork.GatewayMac != NoMac;
+  };
+  o.ClearFrameNumLog = [this](const std::string& header) {
+    FrameNumLog.MemoFrameNums.Clear();
+    FrameNumLog.MemoFrameNums.Add(header);
+  };
+  o.AddFrameNumLogLine = [this](const std::string& line) { FrameNumLog.MemoFrameNums.Add(line); };
+  o.ShowFrameNumLog = [this] { FrameNumLog.BringToFront(); };
+  t.SetOutside(std::move(o));
+}
+
+void CorvProgram::AddSingleTestLinks(MainWindowLinks& links) {
+  if (!SingleTests) return;
+  TSingleTests& t = *SingleTests;
+  links.ShowSender = [&t] { t.Sender.BringToFront(); };
+  links.HideSender = [&t] { t.Sender.Hide(); };
+  links.ShowReceiver = [&t] { t.Receiver.BringToFront(); };
+  links.HideReceiver = [&t] { t.Receiver.Hide(); };
+  links.StartReceiver = [&t] { t.Receiver.BtnStartReceiveClick(); };
+  links.CheckReceiverEcho = [&t] { t.SetReceiverEcho(true); };
+  links.MinimizeApplication = [this] {
+    if (MinimizeApplication) MinimizeApplication();
+  };
+  links.SetApplicationTitle = [this](const std::string& title) {
+    if (SetApplicationTitle) SetApplicationTitle(title);
+  };
+  links.OwnMacText = [this] { return MacToText(NetworkConfig->LocalNetwork.OwnMac); };
+  links.EchoedFrames = [this] { return Links.Receiver.EchoedFrames.load(); };
+  links.EchoOnlyModeFlag = &Links.Main.EchoOnlyMode;
 }
 
 void CorvProgram::FormShow() {
@@ -123,13 +214,14 @@ void CorvProgram::TimerStartEchoTimer() {
   if (MainWindow.BtnEcho.Enabled()) {
     MainWindow.BtnEcho.Click();
   } else {
-    LogMessage(TLogEntryType::Prg_Warning, "", "Echo only mode is not available in this version.");
+    LogMessage(TLogEntryType::Prg_Warning, "", "Echo only mode is not available: there is no receiver.");
   }
 }
 
 void CorvProgram::FormClose() {
   if (Conf) Settings().SaveSettings();
   MainWindow.StopSingleTests();
+  if (SingleTests) SingleTests->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
   Log.WriteDetailedLogLine("Program closed.");

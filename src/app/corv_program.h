@@ -4,6 +4,7 @@
 // place; views attach to its windows.
 //
 // Window thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "packet/frame_queues.h"
 #include "packet/snoop_adapter.h"
 #include "results/program_log.h"
+#include "single/capture_access.h"
+#include "single/single_tests.h"
 
 namespace corv {
 
@@ -63,9 +66,17 @@ class CorvProgram {
   std::unique_ptr<TFormNetworkConfigSnoop> NetworkConfig;
   // The configuration window over the program's settings.
   std::unique_ptr<TFormConf> Conf;
+  // The single tests: sender, receiver, echo and the timer jobs.
+  std::unique_ptr<TVantorCaptureAccess> CaptureAccess;
+  std::unique_ptr<TSingleTests> SingleTests;
+  // The application's title (the entry point shows it; headless it goes nowhere).
+  std::function<void(const std::string& title)> SetApplicationTitle;
+  std::function<void()> MinimizeApplication;
 
   // Creates the windows (the loading status window is shown meanwhile).
   void CreateWindows();
+  // Fills in the main window's links to the single tests (after CreateWindows).
+  void AddSingleTestLinks(MainWindowLinks& links);
   // The main window's first show, in its fixed order of steps.
   void FormShow();
   // Chooses the capture adapter by interface name for this run (headless stations);
@@ -84,6 +95,7 @@ class CorvProgram {
 
  private:
   void TimerStartEchoTimer();
+  void WireSingleTests();
 
   ProgramFolders folders_;
   CorvStart start_;

@@ -114,9 +114,8 @@ void TFormCorvameterMain::StopSingleTests() {
 }
 
 void TFormCorvameterMain::SetEchoOnlyMode(bool on) {
-  if (on == echoOnlyMode_) return;
   echoOnlyMode_ = on;
-  if (links_.EchoOnlyModeChanged) links_.EchoOnlyModeChanged(on);
+  if (links_.EchoOnlyModeFlag) links_.EchoOnlyModeFlag->store(on);
 }
 
 void TFormCorvameterMain::ResetButtonPictures() {

@@ -4,6 +4,7 @@
 // have stay disabled and say so in their hint.
 //
 // Window thread only.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -53,8 +54,9 @@ struct MainWindowLinks {
   // The own MAC address as 12 hex digits and the count of echoed frames.
   std::function<std::string()> OwnMacText;
   std::function<uint32_t()> EchoedFrames;
-  // EchoOnlyMode changed (the capture side keeps a copy).
-  std::function<void(bool on)> EchoOnlyModeChanged;
+  // Where EchoOnlyMode lives when the capture side shares it (the single-test windows
+  // clear it there when they are shown); else the window keeps its own.
+  std::atomic<bool>* EchoOnlyModeFlag = nullptr;
 };
 
 class TFormCorvameterMain final : public Form {
@@ -91,7 +93,7 @@ class TFormCorvameterMain final : public Form {
   // step that happened (the main loop keeps running meanwhile).
   void StopSingleTests();
 
-  bool EchoOnlyMode() const { return echoOnlyMode_; }
+  bool EchoOnlyMode() const { return links_.EchoOnlyModeFlag ? links_.EchoOnlyModeFlag->load() : echoOnlyMode_; }
   void SetEchoOnlyMode(bool on);
   bool FirstStart = false;
 

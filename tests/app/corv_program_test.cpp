@@ -86,11 +86,11 @@ TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
   EXPECT_EQ(ui_.shown, std::vector<int>{2500});  // unattended: shown for 2.5 s only
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   EXPECT_EQ(dialogs_.Messages[0].Text, "Parameter Profile File \"" + folders_.ProfilesDir + "Missing.nts\" not found!");
-  // ECHO acts 500 ms after the first show; echo-only mode is not built yet, and says so.
+  // ECHO acts 500 ms after the first show; without the single-test windows it says why it cannot.
   time_.Advance(499);
   EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "");
   time_.Advance(1);
-  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "Echo only mode is not available in this version.");
+  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "Echo only mode is not available: there is no receiver.");
   EXPECT_FALSE(program->MainWindow.EchoOnlyMode());
 
   // Headless: no product information; an existing sequence file is reported as not runnable yet.
@@ -172,8 +172,8 @@ TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   links.SetApplicationTitle = [&](const std::string& t) { steps.push_back("title " + t); };
   links.OwnMacText = [] { return std::string("02AB00000001"); };
   links.EchoedFrames = [] { return 7u; };
-  bool modeCopy = false;
-  links.EchoOnlyModeChanged = [&](bool on) { modeCopy = on; };
+  std::atomic<bool> sharedMode{false};
+  links.EchoOnlyModeFlag = &sharedMode;
   w.SetLinks(links);
   SingleTestsControl& t = w.SingleTests;
   t.SenderRunning = [&] { return senderRuns; };
@@ -197,7 +197,7 @@ TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   EXPECT_EQ(steps, (std::vector<std::string>{"show sender", "stop sender", "hide sender", "echo on", "minimize",
                                              "title 02AB00000001: 7"}));
   EXPECT_TRUE(w.EchoOnlyMode());
-  EXPECT_TRUE(modeCopy);
+  EXPECT_TRUE(sharedMode.load());
 
   // An idle receiver is started with its window shown around the start; a closed adapter
   // leaves the title alone.

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     program.FormClose();
     QCoreApplication::quit();
   };
+  program.CreateWindows();
   corv::MainWindowLinks links;
   links.ShowLog = [&program] { program.Log.Window().BringToFront(); };
   links.ShowProductInfo = [&program, &guiStartup] {
@@ -184,9 +185,8 @@ int main(int argc, char** argv) {
   links.OpenDocument = [&desktop](const std::string& path) { return desktop.ShellOpen(corv::TargetAsUrl(path)); };
   links.FileExists = [&desktop](const std::string& path) { return desktop.FileExists(path); };
   links.ProgramDir = folders.ProgramDir;
+  program.AddSingleTestLinks(links);
   program.MainWindow.SetLinks(links);
-
-  program.CreateWindows();
   std::unique_ptr<corv::FormLogView> logView;
   std::unique_ptr<corv::FormVantorDriverView> driverView;
   std::unique_ptr<corv::FormNDISLogView> ndisLogView;
@@ -194,7 +194,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<corv::FormNetworkConfigView> networkConfigView;
   std::unique_ptr<corv::FormConfView> confView;
   if (!options.Headless) {
+    program.SetApplicationTitle = [](const std::string& title) {
+      QApplication::setApplicationDisplayName(QString::fromStdString(title));
+    };
     mainView = std::make_unique<corv::MainWindowView>(program.MainWindow);
+    program.MinimizeApplication = [&mainView] { mainView->showMinimized(); };
     mainView->OnClose = shutDown;
     logView = std::make_unique<corv::FormLogView>(program.Log.Window(), mainView.get());
     driverView = std::make_unique<corv::FormVantorDriverView>(*program.VantorDriver, mainView.get());

@@ -1,0 +1,80 @@
+#pragma once
+// The single tests as one piece: the sender, the receiver and the timer jobs (echo,
+// frame records, file reception, animation), joined to each other, with the hooks to
+// the rest of the program (main window, network configuration, frame-number log, the
+// results log of a test sequence) in one place. The program and the lab build it the
+// same way.
+//
+// Window thread only (the windows say which of their parts run elsewhere).
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "config/local_network.h"
+#include "config/settings.h"
+#include "single/capture_access.h"
+#include "single/form_receive_pkts.h"
+#include "single/form_send_pkts.h"
+#include "single/form_timer.h"
+#include "single/sequence_state.h"
+
+namespace corv {
+
+class TFormConf;
+
+// What the single tests reach outside themselves; every hook is optional.
+struct TSingleTestsOutside {
+  // Main window.
+  std::function<void()> ResetMainButtons;
+  std::function<void(const TMainButtonPictures& pictures)> SetMainButtonPictures;
+  std::function<void(bool locked)> SetMainMenuLocked;
+  std::function<void(const std::string& title)> SetApplicationTitle;
+  // Images of the sender and receiver windows.
+  std::function<void(bool echoOn)> SetEchoImage;
+  std::function<void(int phase)> SetSendActivityImage;
+  std::function<void(bool visible)> SetSendActivityVisible;
+  // Network configuration.
+  std::function<void()> ShowNetworkConfigModal;
+  std::function<bool()> ResolveGateway;
+  // Address scanner table.
+  std::function<std::optional<TMacAddress>(const TIpAddress& ip)> ScannerLookup;
+  // Frame-number log window.
+  std::function<void(const std::string& header)> ClearFrameNumLog;
+  std::function<void(const std::string& line)> AddFrameNumLogLine;
+  std::function<void()> ShowFrameNumLog;
+  // Results log of the running test sequence.
+  std::function<void(const std::string& line)> AddResultLogLine;
+  // The minimal-delay test.
+  std::function<void()> ShowDetermineMinDelay;
+};
+
+class TSingleTests {
+ public:
+  TSingleTests(TCaptureAccess& access, TFormConf& conf, TSettings& settings, TLocalNetwork& local,
+               const std::string& programDir);
+  ~TSingleTests();
+  TSingleTests(const TSingleTests&) = delete;
+  TSingleTests& operator=(const TSingleTests&) = delete;
+
+  void SetOutside(TSingleTestsOutside outside);
+
+  TSequenceRunnerState Runner;
+  TDetermineDelayState DetermineDelay;
+  TFormReceivePkts Receiver;
+  TFormTimer Timers;
+  TFormSENDPkts Sender;
+
+  // The receiver's echo switch set and applied (the "Echo only" command checks it).
+  void SetReceiverEcho(bool on);
+  // Stops what runs and disables the four timers (shut-down).
+  void Shutdown();
+
+ private:
+  void Wire();
+
+  TCaptureAccess& access_;
+  TLocalNetwork& local_;
+  TSingleTestsOutside outside_;
+};
+
+}  // namespace corv
