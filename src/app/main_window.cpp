@@ -148,11 +148,15 @@ void TFormCorvameterMain::BtnEchoClick() {
     t.StopSender();
     if (links_.HideSender) links_.HideSender();
   }
-  if (links_.CheckReceiverEcho) links_.CheckReceiverEcho();
   if (!(t.ReceiverRunning && t.ReceiverRunning()) && links_.StartReceiver) {
     if (links_.ShowReceiver) links_.ShowReceiver();
+    // Checked after the show: showing the receiver clears the switch while the sender is
+    // set to an IP destination type, and an echo station must echo whatever that is.
+    if (links_.CheckReceiverEcho) links_.CheckReceiverEcho();
     links_.StartReceiver();
     if (links_.HideReceiver) links_.HideReceiver();
+  } else if (links_.CheckReceiverEcho) {
+    links_.CheckReceiverEcho();
   }
   if (t.AdapterOpen && t.AdapterOpen()) {
     if (links_.MinimizeApplication) links_.MinimizeApplication();

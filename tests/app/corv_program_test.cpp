@@ -210,7 +210,7 @@ TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   };
   w.SetLinks(links);
   w.BtnEcho.Click();
-  EXPECT_EQ(steps, (std::vector<std::string>{"echo on", "show receiver", "start receiver", "hide receiver"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"show receiver", "echo on", "start receiver", "hide receiver"}));
   EXPECT_TRUE(w.EchoOnlyMode());
 }
 

@@ -18,11 +18,13 @@ class TCaptureRecorder final : public TCaptureHandler {
     std::vector<uint8_t> Bytes;
     uint32_t WireLength;
     std::thread::id Thread;
+    int64_t TimeUs = 0;  // the capture's time stamp, microseconds
   };
 
   void OnCapture(TSnoop*, PPCAP_PKTHDR header, PETHERNET_HDR data) noexcept override {
     std::lock_guard lock(mutex_);
-    frames_.push_back({std::vector<uint8_t>(data, data + header->caplen), header->len, std::this_thread::get_id()});
+    frames_.push_back({std::vector<uint8_t>(data, data + header->caplen), header->len, std::this_thread::get_id(),
+                       static_cast<int64_t>(header->ts.tv_sec) * 1000000 + header->ts.tv_usec});
   }
 
   std::vector<Frame> Frames() const {

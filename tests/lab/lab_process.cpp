@@ -22,7 +22,9 @@ std::string ProgramBinDir() {
 #endif
 }
 
-TLabProcess::~TLabProcess() { Stop(2000); }
+TLabProcess::~TLabProcess() {
+  Stop(2000);
+}
 
 bool TLabProcess::Start(const std::string& ns, const std::string& program, const std::vector<std::string>& args,
                         const std::string& outputFile, std::string& error) {
@@ -62,7 +64,9 @@ bool TLabProcess::Running() {
   return true;
 }
 
-bool TLabProcess::Signal(int signal) { return pid_ > 0 && ::kill(pid_, signal) == 0; }
+bool TLabProcess::Signal(int signal) {
+  return pid_ > 0 && ::kill(pid_, signal) == 0;
+}
 
 int TLabProcess::Stop(int graceMs) {
   if (pid_ <= 0) return status_;

@@ -41,6 +41,8 @@
 #include "packet/ui/form_ndis_log_view.h"
 #include "packet/ui/form_vantor_driver_view.h"
 #include "results/ui/form_log_view.h"
+#include "single/ui/form_receive_pkts_view.h"
+#include "single/ui/form_send_pkts_view.h"
 
 namespace {
 
@@ -193,6 +195,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<corv::FormFrameNumLogView> frameNumLogView;
   std::unique_ptr<corv::FormNetworkConfigView> networkConfigView;
   std::unique_ptr<corv::FormConfView> confView;
+  std::unique_ptr<corv::FormSendPktsView> senderView;
+  std::unique_ptr<corv::FormReceivePktsView> receiverView;
   if (!options.Headless) {
     program.SetApplicationTitle = [](const std::string& title) {
       QApplication::setApplicationDisplayName(QString::fromStdString(title));
@@ -207,6 +211,8 @@ int main(int argc, char** argv) {
     networkConfigView = std::make_unique<corv::FormNetworkConfigView>(*program.NetworkConfig, mainView.get());
     program.NetworkConfig->ModalRunner = [&networkConfigView] { networkConfigView->RunModal(); };
     confView = std::make_unique<corv::FormConfView>(*program.Conf, &corv::Settings().Placements, mainView.get());
+    senderView = std::make_unique<corv::FormSendPktsView>(program.SingleTests->Sender, mainView.get());
+    receiverView = std::make_unique<corv::FormReceivePktsView>(program.SingleTests->Receiver, mainView.get());
     program.MainWindow.Show();
   } else {
     // Nobody can answer the window headless: its questions went to the log already.
@@ -256,6 +262,8 @@ int main(int argc, char** argv) {
   shutDown();
   corv::SetHelpOpener(nullptr);
   corv::SetMainStatusSink(nullptr);
+  receiverView.reset();
+  senderView.reset();
   confView.reset();
   networkConfigView.reset();
   frameNumLogView.reset();
