@@ -15,6 +15,7 @@
 // scheduler timer running the same tick on the window thread instead (virtual-time tests).
 //
 // Window thread only, except where TSendRun says otherwise.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -246,7 +247,6 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   void SetStatus(const std::string& text) { StatusBar.SetCaption(text); }
   void ShowFileProgress();
   void DoWait(uint32_t ms);
-  std::string MacLabelText() const { return LblMACAddr.Caption(); }
   std::string FileNameOnly() const;
   bool OpenUdpSocket();
   void CloseUdpSocket();
@@ -292,7 +292,6 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   // A list file that exists but could not be read is never overwritten.
   bool unreadableList_[2] = {false, false};  // MAC, IP
   bool unreadableLimits_ = false;
-  bool settingFields_ = false;
 };
 
 }  // namespace corv
