@@ -65,6 +65,12 @@ void CorvProgram::CreateWindows() {
   confLinks.SetEchoTimerInterval = [this](int ms) { SingleTests->Timers.SetEchoInterval(ms); };
   confLinks.SetAnimationTimer = [this](bool run) { SingleTests->Timers.SetAnimationTimer(run); };
   confLinks.TestRunning = [this] { return SingleTests->Sender.SenderRunning() || SingleTests->Receiver.Running(); };
+  confLinks.LoopbackMeasurementPossible = [this] { return SingleTests->LoopbackMeasurementPossible(); };
+  confLinks.StartLoopbackMeasurement = [this](bool withNetworkCard) {
+    return SingleTests->StartLoopbackMeasurement(withNetworkCard);
+  };
+  confLinks.StopLoopbackMeasurement = [this] { SingleTests->StopLoopbackMeasurement(); };
+  confLinks.ReceiverMaxDelayText = [this] { return SingleTests->Receiver.LblMaxDelay.Caption(); };
   Conf->SetLinks(confLinks);
   NetworkConfig->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { OsIpConfig.SetTexts(texts); };
   MainWindow.SingleTests.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };

@@ -1,5 +1,7 @@
 #include "config/form_conf.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +14,13 @@
 namespace corv {
 
 namespace {
+
+// The whole text is a decimal number (as the label of a measured delay shows it).
+bool ParseWholeNumber(const std::string& text, int& value) {
+  const std::string t = Trim(text);
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  return ec == std::errc() && end == t.data() + t.size() && !t.empty();
+}
 
 constexpr const char* kNoLink = "Not available in this version.";
 constexpr const char* kNoDate = "(--..--..----)";
@@ -224,6 +233,8 @@ TFormConf::TFormConf(TSettings& settings, const ProgramFolders& folders)
   BtnDetermineMaxDelayWithNetworkCard.SetHint(kMeasurementHint);
   BtnDetermineMaxDelayWithoutNetworkCard.SetEnabled(false);
   BtnDetermineMaxDelayWithoutNetworkCard.SetHint(kMeasurementHint);
+  BtnDetermineMaxDelayWithNetworkCard.OnClick = [this] { BtnDetermineMaxDelayWithNetworkCardClick(); };
+  BtnDetermineMaxDelayWithoutNetworkCard.OnClick = [this] { BtnDetermineMaxDelayWithoutNetworkCardClick(); };
 
   // FormCreate: defaults that depend on the folders, the lists, the first page.
   LMDFileOpenEditSQLiteDatabaseName.SetText(folders_.ReportDir + "CorvameterTests.db");
@@ -345,13 +356,59 @@ std::string TFormConf::PageAnchor(ConfPage page) {
 
 void TFormConf::OnShow() {
   SpinEditReceiveWindowSize.SetRange(1, 50);
-  // The loopback measurements need the sender and the receiver; they stay off.
-  BtnDetermineMaxDelayWithNetworkCard.SetEnabled(false);
-  BtnDetermineMaxDelayWithoutNetworkCard.SetEnabled(false);
+  const bool measurable = links_.LoopbackMeasurementPossible && links_.StartLoopbackMeasurement &&
+                          links_.LoopbackMeasurementPossible() && !MeasuringDelay;
+  for (Button* b : {&BtnDetermineMaxDelayWithNetworkCard, &BtnDetermineMaxDelayWithoutNetworkCard}) {
+    b->SetEnabled(measurable);
+    b->SetHint(measurable ? "" : kMeasurementHint);
+  }
   if (OnDistributionChanged) OnDistributionChanged();
 }
 
 // --- loading and saving ---
+
+void TFormConf::MeasureMaxLoopbackDelay(bool withNetworkCard) {
+  if (MeasuringDelay || !links_.StartLoopbackMeasurement) return;
+  MeasuringDelay = true;
+  measuringWithNetworkCard_ = withNetworkCard;
+  if (!links_.StartLoopbackMeasurement(withNetworkCard)) {
+    // The sender did not start (it said why): there is nothing to measure, and a
+    // figure taken from an empty receiver would be made up.
+    MeasuringDelay = false;
+    if (links_.StopLoopbackMeasurement) links_.StopLoopbackMeasurement();
+    LogMessage(TLogEntryType::Prg_Warning, "", "The loopback measurement could not start: the sender did not run.");
+    return;
+  }
+  AppServices().dialogs->ShowAnimatedStatus("Corvameter", withNetworkCard
+                                                              ? "Checking system performance with network card"
+                                                              : "Checking system performance without network card");
+  if (!timerMeasurement_) {
+    timerMeasurement_ =
+        AppServices().scheduler->CreateTimer(kMeasurementMs, [this] { TimerTestForDetermineDelayTimer(); });
+    timerMeasurement_->SetSingleShot(true);
+  }
+  timerMeasurement_->SetInterval(kMeasurementMs);
+  timerMeasurement_->Start();
+}
+
+void TFormConf::TimerTestForDetermineDelayTimer() {
+  AppServices().dialogs->HideAnimatedStatus();
+  if (timerMeasurement_) timerMeasurement_->Stop();
+  MeasuringDelay = false;
+  if (links_.StopLoopbackMeasurement) links_.StopLoopbackMeasurement();
+  const std::string text = links_.ReceiverMaxDelayText ? links_.ReceiverMaxDelayText() : std::string();
+  int value = 0;
+  const bool number = ParseWholeNumber(text, value);
+  Label& valueLabel = measuringWithNetworkCard_ ? LblMaxDelayWithNetworkCardValue : LblMaxDelayWithoutNetworkCardValue;
+  Label& dateLabel = measuringWithNetworkCard_ ? LblMaxDelayWithNetworkCardDate : LblMaxDelayWithoutNetworkCardDate;
+  valueLabel.SetCaption(text);
+  if (measuringWithNetworkCard_) {
+    MaxDelayWithNetworkCard = static_cast<uint16_t>(std::clamp(number ? value : 10, 10, 65535));
+  } else if (number) {
+    MaxDelayWithoutNetworkCard = static_cast<uint16_t>(std::clamp(value, 0, 65535));
+  }
+  dateLabel.SetCaption(AppServices().clock->Now().DateText());
+}
 
 void TFormConf::ShowMeasurement(uint16_t value, Label& valueLabel) {
   valueLabel.SetCaption(value == 0 ? "---" : std::to_string(value));

@@ -11,10 +11,12 @@
 // Window thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/form.h"
+#include "common/scheduler.h"
 #include "config/color_chooser.h"
 #include "config/program_folders.h"
 #include "config/settings.h"
@@ -58,6 +60,15 @@ struct FormConfLinks {
   std::function<void()> PlayAlarmWav;
   // The program log takes the switches of the Misc page.
   std::function<void(const ProgramLogSettings& settings)> ApplyProgramLogSettings;
+  // The loopback measurement: whether it may start (the sender, receiver and test-sequence
+  // windows are all hidden); starting it (the sender set up for the measurement, the test
+  // with echo started to 127.0.0.1 through the adapter, or to "*Loopback*" without it;
+  // true when the sender runs); stopping it (sending stopped, sender and receiver windows
+  // closed); and the receiver's maximum-delay text.
+  std::function<bool()> LoopbackMeasurementPossible;
+  std::function<bool(bool withNetworkCard)> StartLoopbackMeasurement;
+  std::function<void()> StopLoopbackMeasurement;
+  std::function<std::string()> ReceiverMaxDelayText;
 };
 
 class TFormConf final : public Form {
@@ -228,8 +239,15 @@ class TFormConf final : public Form {
   // Fills the distribution grid from the classes.
   void FillDistributionGrid();
 
-  static constexpr const char* kMeasurementHint =
-      "The loopback measurement needs the sender and the receiver, which come with a later version.";
+  static constexpr const char* kMeasurementHint = "Close the sender, the receiver and the test sequences first.";
+  static constexpr uint32_t kMeasurementMs = 10000;
+
+  // The loopback delay measurement (the two buttons) and its end.
+  void BtnDetermineMaxDelayWithNetworkCardClick() { MeasureMaxLoopbackDelay(true); }
+  void BtnDetermineMaxDelayWithoutNetworkCardClick() { MeasureMaxLoopbackDelay(false); }
+  void MeasureMaxLoopbackDelay(bool withNetworkCard);
+  void TimerTestForDetermineDelayTimer();
+  Timer* TimerTestForDetermineDelay() const { return timerMeasurement_.get(); }
 
  protected:
   void OnShow() override;
@@ -257,6 +275,8 @@ class TFormConf final : public Form {
   // cannot say "no border" (a 0 there keeps the class as it is).
   TDistributionClasses cancelClasses_;
   SettingsRegistration registration_;
+  std::unique_ptr<Timer> timerMeasurement_;
+  bool measuringWithNetworkCard_ = false;
 };
 
 }  // namespace corv

@@ -36,6 +36,32 @@ void TSingleTests::Shutdown() {
   Timers.StopTimers();
 }
 
+bool TSingleTests::LoopbackMeasurementPossible() const {
+  return !Sender.Visible() && !Receiver.Visible() && !Runner.Shown;
+}
+
+bool TSingleTests::StartLoopbackMeasurement(bool withNetworkCard) {
+  Sender.RadioGroupTypeOfDestination.SetItemIndex(1);
+  Sender.RadioGroupBurst.SetItemIndex(0);
+  Sender.SpinEditBurstCount.SetValue(1);
+  Sender.SpinEditPacketLength.SetValue(Sender.SpinEditPacketLength.MaxValue());
+  Sender.SpinEditSendDelay.SetValue(2);
+  Sender.BringToFront();
+  Receiver.BringToFront();
+  Sender.ComboBoxDestIPAddr.SetText(withNetworkCard ? "127.0.0.1" : TFormSENDPkts::LoopbackDestination);
+  Sender.BtnStartSENDClick();
+  return Sender.SenderRunning();
+}
+
+void TSingleTests::StopLoopbackMeasurement() {
+  if (Sender.SenderRunning()) Sender.BtnStopSENDClick();
+  if (Receiver.Running()) Receiver.BtnStopReceiveClick();
+  Receiver.FormClose();
+  Receiver.Hide();
+  Sender.FormClose();
+  Sender.Hide();
+}
+
 void TSingleTests::Wire() {
   // An outside hook is called through outside_ at call time, so that SetOutside may
   // come after the windows were joined.

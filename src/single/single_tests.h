@@ -69,6 +69,16 @@ class TSingleTests {
   // Stops what runs and disables the four timers (shut-down).
   void Shutdown();
 
+  // The configuration window's loopback delay measurement. It may start while the
+  // sender, receiver and test-sequence windows are hidden. Starting sets the sender up
+  // for it (pings of the longest frame every 2 ms, one per tick), opens both windows as
+  // "Test with Echo" does and starts sending to 127.0.0.1 (this station, through the
+  // adapter and its capture) or to "*Loopback*" (straight into the own receive path);
+  // true when the sender runs. Stopping stops sending and closes both windows.
+  bool LoopbackMeasurementPossible() const;
+  bool StartLoopbackMeasurement(bool withNetworkCard);
+  void StopLoopbackMeasurement();
+
  private:
   void Wire();
 

@@ -361,6 +361,44 @@ TEST_F(SingleTestsLab, HostNameDestinations) {
   EXPECT_EQ(a_->Stats().FramesLost, 0u);
 }
 
+// The configuration window's loopback measurement, 10 s each: through the adapter
+// (127.0.0.1: out through the interface and back through the own capture) and without
+// it ("*Loopback*": straight into the receive path).
+TEST_F(SingleTestsLab, LoopbackMeasurementWithAndWithoutTheNetworkCard) {
+  TFormConf& conf = *a_->Conf;
+  TSingleTests& tests = *a_->Tests;
+  FormConfLinks links;
+  links.LoopbackMeasurementPossible = [&] { return tests.LoopbackMeasurementPossible(); };
+  links.StartLoopbackMeasurement = [&](bool withCard) { return tests.StartLoopbackMeasurement(withCard); };
+  links.StopLoopbackMeasurement = [&] { tests.StopLoopbackMeasurement(); };
+  links.ReceiverMaxDelayText = [&] { return tests.Receiver.LblMaxDelay.Caption(); };
+  conf.SetLinks(links);
+
+  for (const bool withCard : {true, false}) {
+    SCOPED_TRACE(withCard ? "with network card" : "without network card");
+    conf.Show();
+    Button& button = withCard ? conf.BtnDetermineMaxDelayWithNetworkCard : conf.BtnDetermineMaxDelayWithoutNetworkCard;
+    ASSERT_TRUE(button.Enabled()) << button.Hint();
+    button.Click();
+    ASSERT_TRUE(conf.MeasuringDelay) << a_->Sender().LastSenderError();
+    EXPECT_EQ(a_->Sender().LoopbackTest(), !withCard);
+    ASSERT_TRUE(PumpUntil([&] { return !conf.MeasuringDelay; }, 15000));
+    EXPECT_FALSE(a_->Sender().Visible());
+    EXPECT_FALSE(a_->Receiver().Visible());
+    // A frame every 2 ms for 10 s: thousands came back, none lost.
+    EXPECT_GT(a_->Stats().FramesReceived, 1000u);
+    EXPECT_EQ(a_->Stats().FramesLost, 0u);
+    const Label& value = withCard ? conf.LblMaxDelayWithNetworkCardValue : conf.LblMaxDelayWithoutNetworkCardValue;
+    EXPECT_EQ(value.Caption(), std::to_string(a_->Stats().MaxDelay));
+    if (withCard) {
+      EXPECT_EQ(conf.MaxDelayWithNetworkCard, std::max<uint32_t>(10, a_->Stats().MaxDelay));
+    } else {
+      EXPECT_EQ(conf.MaxDelayWithoutNetworkCard, a_->Stats().MaxDelay);
+    }
+    conf.Hide();
+  }
+}
+
 // Frames of one tick leave back to back; ticks are 20 ms apart: group the frames B
 // captured by the pauses between them.
 std::vector<int> BurstSizes(const std::vector<TCaptureRecorder::Frame>& frames) {
