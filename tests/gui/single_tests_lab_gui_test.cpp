@@ -1,0 +1,74 @@
+// The sender and receiver windows during a real test on the lab: pings to the kernel of
+// the other station, with both windows shown on the display (Xvfb in CI) and their
+// counters moving; pictures of both windows are written (to CORV_SCREENSHOT_DIR when it
+// is set). Needs root for the lab; skips, saying why, otherwise.
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "realtime_lab.h"
+#include "single/ui/form_receive_pkts_view.h"
+#include "single/ui/form_send_pkts_view.h"
+#include "single_station.h"
+
+namespace corv::lab {
+namespace {
+
+class SingleTestsWindowsOnTheLab : public RealTimeLabTest {};
+
+std::string LabelText(QWidget& view, const char* name) {
+  auto* label = view.findChild<QLabel*>(name);
+  return label ? label->text().toStdString() : std::string("<no ") + name + ">";
+}
+
+unsigned long Number(const std::string& text) {
+  return std::strtoul(text.c_str(), nullptr, 10);
+}
+
+TEST_F(SingleTestsWindowsOnTheLab, SenderAndReceiverShowLiveCounters) {
+  TNetnsScope inA(A().Namespace);
+  ASSERT_TRUE(inA.Ok());
+  TSingleStation a(A(), TempPath(""));
+  FormSendPktsView senderView(a.Sender());
+  FormReceivePktsView receiverView(a.Receiver());
+  senderView.show();
+  receiverView.show();
+
+  a.SetUpStream(1, IpToText(B().Ip), 20, 214);  // G.711-like pings
+  a.StartTestWithEcho();
+  ASSERT_TRUE(a.Sender().SenderRunning()) << a.Sender().LastSenderError();
+  Pump(1500);
+  const unsigned long sentEarly = Number(LabelText(senderView, "LblFramesSent"));
+  const unsigned long receivedEarly = Number(LabelText(receiverView, "LblFramesReceived"));
+  Pump(1500);
+  const unsigned long sentLater = Number(LabelText(senderView, "LblFramesSent"));
+  const unsigned long receivedLater = Number(LabelText(receiverView, "LblFramesReceived"));
+  EXPECT_GT(sentEarly, 20u);
+  EXPECT_GT(sentLater, sentEarly + 40);  // about 75 more at 20 ms
+  EXPECT_GT(receivedEarly, 10u);
+  EXPECT_GT(receivedLater, receivedEarly + 40);
+  EXPECT_EQ(LabelText(receiverView, "LblFramesLost"), "0");
+  EXPECT_EQ(LabelText(senderView, "LblSenderState"), "--- Active ---");
+  EXPECT_EQ(LabelText(receiverView, "LblReceiverState"), "--- Sender and Receiver active ---");
+
+  const char* dir = std::getenv("CORV_SCREENSHOT_DIR");
+  const std::string folder = dir != nullptr && *dir != 0 ? std::string(dir) + "/" : TempPath("");
+  for (auto [view, name] : {std::pair<QWidget*, const char*>{&senderView, "sender-lab.png"},
+                            std::pair<QWidget*, const char*>{&receiverView, "receiver-lab.png"}}) {
+    const QImage shot = view->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString::fromStdString(folder + name)));
+  }
+
+  a.Sender().BtnStopSENDClick();
+  Pump(100);
+  EXPECT_EQ(LabelText(senderView, "LblSenderState"), "--- Inactive ---");
+  EXPECT_FALSE(a.Receiver().Running());
+}
+
+}  // namespace
+}  // namespace corv::lab
