@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -197,6 +198,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<corv::FormConfView> confView;
   std::unique_ptr<corv::FormSendPktsView> senderView;
   std::unique_ptr<corv::FormReceivePktsView> receiverView;
+  std::vector<std::pair<std::string, std::unique_ptr<corv::WidgetPlacement>>> placements;
   if (!options.Headless) {
     program.SetApplicationTitle = [](const std::string& title) {
       QApplication::setApplicationDisplayName(QString::fromStdString(title));
@@ -213,6 +215,19 @@ int main(int argc, char** argv) {
     confView = std::make_unique<corv::FormConfView>(*program.Conf, &corv::Settings().Placements, mainView.get());
     senderView = std::make_unique<corv::FormSendPktsView>(program.SingleTests->Sender, mainView.get());
     receiverView = std::make_unique<corv::FormReceivePktsView>(program.SingleTests->Receiver, mainView.get());
+    // The other windows with a stored place take it (the configuration window registers its own).
+    const std::pair<const corv::Form*, QWidget*> placed[] = {{&program.MainWindow, mainView.get()},
+                                                             {&program.Log.Window(), logView.get()},
+                                                             {program.VantorDriver.get(), driverView.get()},
+                                                             {&program.FrameNumLog, frameNumLogView.get()},
+                                                             {&program.SingleTests->Sender, senderView.get()},
+                                                             {&program.SingleTests->Receiver, receiverView.get()}};
+    for (const auto& [form, widget] : placed) {
+      const auto& known = corv::WindowPlacements::KnownWindows();
+      if (std::find(known.begin(), known.end(), form->Name()) == known.end()) continue;
+      placements.push_back({form->Name(), std::make_unique<corv::WidgetPlacement>(widget)});
+      corv::Settings().Placements.Register(form->Name(), *placements.back().second);
+    }
     program.MainWindow.Show();
   } else {
     // Nobody can answer the window headless: its questions went to the log already.
@@ -262,6 +277,8 @@ int main(int argc, char** argv) {
   shutDown();
   corv::SetHelpOpener(nullptr);
   corv::SetMainStatusSink(nullptr);
+  for (auto& [name, place] : placements) corv::Settings().Placements.Unregister(name, *place);
+  placements.clear();
   receiverView.reset();
   senderView.reset();
   confView.reset();
