@@ -8,6 +8,7 @@
 
 #include "config/form_conf.h"
 #include "support/services_fixture.h"
+#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
@@ -16,13 +17,7 @@ class LoopbackMeasurementTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    folders_.ProgramDir = TempPath("");
-    folders_.ResultsDir = folders_.ProgramDir + "Profiles/Results/";
-    folders_.ReportDir = folders_.ProgramDir + "Zentrova/";
-    folders_.ConfigDir = folders_.ProgramDir + "ConfigFiles/";
-    settings_.SetSettingsFile(TempPath("CORV.INI"));
-    settings_.Passwords = PasswordStore(TempPath("keys/"));
-    settings_.Distribution = &classes_;
+    UseTestSettings(TempPath(""), folders_, settings_, classes_);
     conf_ = std::make_unique<TFormConf>(settings_, folders_);
     FormConfLinks links;
     links.LoopbackMeasurementPossible = [this] { return possible_; };

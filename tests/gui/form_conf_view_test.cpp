@@ -16,6 +16,7 @@
 #include "common/ui/form_binder.h"
 #include "config/ui/form_conf_view.h"
 #include "support/services_fixture.h"
+#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
@@ -24,12 +25,7 @@ class FormConfViewTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    folders_.ProgramDir = TempPath("");
-    folders_.ResultsDir = folders_.ProgramDir + "Profiles/Results/";
-    folders_.ReportDir = folders_.ProgramDir + "Zentrova/";
-    settings_.SetSettingsFile(TempPath("CORV.INI"));
-    settings_.Passwords = PasswordStore(TempPath("keys/"));
-    settings_.Distribution = &classes_;
+    UseTestSettings(TempPath(""), folders_, settings_, classes_);
     form_ = std::make_unique<TFormConf>(settings_, folders_);
     view_ = std::make_unique<FormConfView>(*form_, &settings_.Placements);
   }

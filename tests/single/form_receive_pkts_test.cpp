@@ -16,7 +16,9 @@
 #include "config/form_conf.h"
 #include "fake_capture_access.h"
 #include "results/program_log.h"
+#include "support/log_entries.h"
 #include "support/services_fixture.h"
+#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
@@ -51,19 +53,13 @@ struct FakeGraphs final : TReceiverGraphs {
   std::vector<TClassCounts> JitterDistributions;
 };
 
-using Entry = std::tuple<std::string, std::string, std::string>;  // type, source, message
+using Entry = LogEntry;
 
 class FormReceivePktsTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    folders_.ProgramDir = TempPath("");
-    folders_.ResultsDir = folders_.ProgramDir;
-    folders_.ReportDir = folders_.ProgramDir;
-    folders_.ConfigDir = folders_.ProgramDir;
-    settings_.SetSettingsFile(TempPath("CORV.INI"));
-    settings_.Distribution = &classes_;
-    settings_.Passwords = PasswordStore(TempPath("keys/"));
+    UseTestSettings(TempPath(""), folders_, settings_, classes_);
     log_ = std::make_unique<ProgramLog>(TempPath(""));
     log_->Settings.ShowLogmessagesReceiver = true;
     InstallProgramLog(log_.get());
@@ -120,18 +116,9 @@ class FormReceivePktsTest : public ServicesTest {
     for (const uint32_t n : numbers) form_->ProcessFrameRecord(Record(n));
   }
   // The program log's entries.
-  std::vector<Entry> Entries() const {
-    std::vector<Entry> entries;
-    if (log_->TableEmpty()) return entries;
-    const Grid& g = log_->Window().StringGridLog;
-    for (int r = g.FixedRows(); r < g.RowCount(); ++r) entries.emplace_back(g.Cell(0, r), g.Cell(2, r), g.Cell(3, r));
-    return entries;
-  }
+  std::vector<Entry> Entries() const { return ProgramLogEntries(*log_); }
   bool Logged(const std::string& type, const std::string& message) const {
-    for (const auto& [t, s, m] : Entries()) {
-      if (t == type && m == message) return true;
-    }
-    return false;
+    return testing::Logged(*log_, type, message);
   }
   const TReceiverStats& Stats() const { return form_->Stats(); }
 

@@ -17,7 +17,9 @@
 #include "packet/test_frame.h"
 #include "results/program_log.h"
 #include "single/form_send_pkts.h"
+#include "support/log_entries.h"
 #include "support/services_fixture.h"
+#include "support/test_settings.h"
 
 namespace corv::testing {
 
@@ -49,15 +51,11 @@ inline SentTestFrame ReadSent(const std::vector<uint8_t>& bytes) {
 
 class SenderTest : public ServicesTest {
  protected:
-  using Entry = std::tuple<std::string, std::string, std::string>;  // type, source, message
+  using Entry = LogEntry;
 
   void SetUp() override {
     ServicesTest::SetUp();
-    folders_.ProgramDir = TempPath("");
-    folders_.ResultsDir = folders_.ReportDir = folders_.ConfigDir = folders_.ProgramDir;
-    settings_.SetSettingsFile(TempPath("CORV.INI"));
-    settings_.Distribution = &classes_;
-    settings_.Passwords = PasswordStore(TempPath("keys/"));
+    UseTestSettings(TempPath(""), folders_, settings_, classes_);
     log_ = std::make_unique<ProgramLog>(TempPath(""));
     log_->Settings.ShowLogmessagesSender = true;
     InstallProgramLog(log_.get());
@@ -120,18 +118,9 @@ class SenderTest : public ServicesTest {
     for (const auto& f : access_->Sent()) frames.push_back(ReadSent(f.Bytes));
     return frames;
   }
-  std::vector<Entry> Entries() const {
-    std::vector<Entry> entries;
-    if (log_->TableEmpty()) return entries;
-    const Grid& g = log_->Window().StringGridLog;
-    for (int r = g.FixedRows(); r < g.RowCount(); ++r) entries.emplace_back(g.Cell(0, r), g.Cell(2, r), g.Cell(3, r));
-    return entries;
-  }
+  std::vector<Entry> Entries() const { return ProgramLogEntries(*log_); }
   bool Logged(const std::string& type, const std::string& message) const {
-    for (const auto& [t, s, m] : Entries()) {
-      if (t == type && m == message) return true;
-    }
-    return false;
+    return testing::Logged(*log_, type, message);
   }
   std::vector<std::string> ErrorTexts() const {
     std::vector<std::string> texts;
