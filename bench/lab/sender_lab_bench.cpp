@@ -247,6 +247,27 @@ TPacing AnalysePacing(std::string name, const std::vector<TStamp>& stamps) {
   return r;
 }
 
+// The spans [start, end] of the intervals more than thresholdUs off the period.
+std::vector<std::pair<int64_t, int64_t>> LateSpans(const std::vector<TStamp>& stamps, int64_t thresholdUs) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (std::size_t i = 1; i < stamps.size(); ++i) {
+    if (std::llabs(stamps[i].TimeUs - stamps[i - 1].TimeUs - kPeriodUs) > thresholdUs) {
+      spans.emplace_back(stamps[i - 1].TimeUs, stamps[i].TimeUs);
+    }
+  }
+  return spans;
+}
+
+// How many of the late spans of `of` overlap a late span of `other`: a stall of the
+// whole machine shows in both senders at once, a fault of one sender only in its own.
+std::size_t SharedLateSpans(const std::vector<std::pair<int64_t, int64_t>>& of,
+                            const std::vector<std::pair<int64_t, int64_t>>& other) {
+  return static_cast<std::size_t>(std::count_if(of.begin(), of.end(), [&](const auto& a) {
+    return std::any_of(other.begin(), other.end(),
+                       [&](const auto& b) { return a.first < b.second && b.first < a.second; });
+  }));
+}
+
 struct TStreams {
   bool Ran = false;
   std::string Error;
@@ -337,6 +358,12 @@ class TGuiLoad {
 // ---------------------------------------------------------------------------------------
 // The reference sender
 
+int64_t ClockNs(clockid_t id) {
+  timespec t{};
+  clock_gettime(id, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The source address of the reference sender's frames, so that one capture tells its
 // frames from the sender's.
 constexpr TMacAddress kReferenceMac{{0x02, 0xC0, 0x52, 0x00, 0x00, 0x01}};
@@ -362,6 +389,7 @@ class TReferenceSender {
   void Start(uint64_t count, int64_t first) {
     done_ = false;
     failures_ = 0;
+    lateUs_.assign(count, 0);
     thread_ = std::thread([this, count, first] {
       sched_param param{};
       param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 9;
@@ -374,6 +402,7 @@ class TReferenceSender {
         const timespec next{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
         }
+        lateUs_[n] = static_cast<double>(ClockNs(CLOCK_MONOTONIC) - due) / 1000;
         if (snoop_.Send(frame.data(), frame.size()) != 0) ++failures_;
       }
       done_ = true;
@@ -385,21 +414,18 @@ class TReferenceSender {
   }
   bool RealTime() const { return realTime_; }
   uint64_t Failures() const { return failures_; }
+  // How late the thread woke for each frame, microseconds (after Join).
+  const std::vector<double>& WakeUpLateness() const { return lateUs_; }
 
  private:
   TLabStation to_;
+  std::vector<double> lateUs_;
   TSnoop snoop_;
   std::thread thread_;
   std::atomic<bool> done_{false};
   std::atomic<bool> realTime_{false};
   std::atomic<uint64_t> failures_{0};
 };
-
-int64_t ClockNs(clockid_t id) {
-  timespec t{};
-  clock_gettime(id, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // ---------------------------------------------------------------------------------------
 // Runs
@@ -483,6 +509,19 @@ class TBench {
       r.StealMs = steal;
       results.push_back(r);
     }
+    const auto senderLate = LateSpans(stamps, 1000);
+    const auto referenceLate = LateSpans(referenceStamps, 1000);
+    notes.push_back(load + ": intervals more than 1 ms off: sender " + std::to_string(senderLate.size()) + " (" +
+                    std::to_string(SharedLateSpans(senderLate, referenceLate)) +
+                    " during one of the reference's), reference " + std::to_string(referenceLate.size()) + " (" +
+                    std::to_string(SharedLateSpans(referenceLate, senderLate)) + " during one of the sender's)");
+    std::vector<double> late = reference.WakeUpLateness();
+    std::sort(late.begin(), late.end());
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  "%s: the reference thread woke after its deadline by median %.0f us, p99 %.0f us, max %.0f us",
+                  load.c_str(), Percentile(late, 50), Percentile(late, 99), late.empty() ? 0.0 : late.back());
+    notes.push_back(text);
     notes.push_back(load + ": reference thread " +
                     (reference.RealTime() ? std::string("SCHED_FIFO") : std::string("SCHED_OTHER, slack 1 ns")) +
                     ", send failures " + std::to_string(reference.Failures()));
