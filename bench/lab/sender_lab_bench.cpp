@@ -23,6 +23,9 @@
 // CORV_BENCH_SECONDS sets the length of each pacing run (default 30); the many-streams
 // run lasts min(20, S) seconds and the rate run min(5, S). Exit status: 0 when every
 // target was met, 1 when one was missed or the lab could not be set up, 77 when skipped.
+// CORV_BENCH_CPU_LATENCY_US=N holds /dev/cpu_dma_latency at N us for the whole run (idle
+// CPUs poll instead of halting), to see how much of the pacing error is their wake-up.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -671,6 +674,26 @@ class TBench {
   std::unique_ptr<TLabProcess> echo_;
 };
 
+// While it lives, asks the kernel's power management to keep every CPU's wake-up latency
+// at or below latencyUs (/dev/cpu_dma_latency): idle CPUs then poll instead of halting.
+class TCpuLatencyRequest {
+ public:
+  explicit TCpuLatencyRequest(int32_t latencyUs) {
+    fd_ = open("/dev/cpu_dma_latency", O_WRONLY | O_CLOEXEC);
+    if (fd_ >= 0 && write(fd_, &latencyUs, sizeof(latencyUs)) != static_cast<ssize_t>(sizeof(latencyUs))) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~TCpuLatencyRequest() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -741,11 +764,29 @@ int main(int argc, char** argv) {
   }
   int seconds = 30;
   if (const char* text = std::getenv("CORV_BENCH_SECONDS")) {
-    seconds = std::atoi(text);
-    if (seconds < 1 || seconds > 3600) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    seconds = end != text && *end == '\0' && value >= 1 && value <= 3600 ? static_cast<int>(value) : 0;
+    if (seconds == 0) {
       std::fprintf(stderr, "corv_lab_sender_bench: CORV_BENCH_SECONDS must be 1 to 3600, not \"%s\"\n", text);
       return 1;
     }
+  }
+  // For finding out how much of the pacing error is the CPUs' wake-up from idle.
+  std::unique_ptr<TCpuLatencyRequest> latency;
+  if (const char* text = std::getenv("CORV_BENCH_CPU_LATENCY_US")) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 1000000) {
+      std::fprintf(stderr, "corv_lab_sender_bench: CORV_BENCH_CPU_LATENCY_US must be 0 to 1000000, not \"%s\"\n", text);
+      return 1;
+    }
+    latency = std::make_unique<TCpuLatencyRequest>(static_cast<int32_t>(value));
+    if (!latency->Ok()) {
+      std::fprintf(stderr, "corv_lab_sender_bench: cannot write /dev/cpu_dma_latency: %s\n", std::strerror(errno));
+      return 1;
+    }
+    std::printf("holding /dev/cpu_dma_latency at %ld us for the whole run\n", value);
   }
   std::string corv = ProgramBinDir().empty() ? std::string() : ProgramBinDir() + "/corv";
   if (argc > 1) corv = argv[1];
