@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libpcap-dev
   # the protected e-mail password (AES-256-GCM)
   libssl-dev
+  # graphs: Qt Charts, GIF files (giflib), and an independent reader of the pictures
+  qt6-charts-dev libgif-dev imagemagick
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
