@@ -97,11 +97,11 @@ class TTimeGraph : public TChartNotifier {
   const TGraphSeries& Series(int index) const { return series_.at(static_cast<size_t>(index)); }
   // Points of the first series.
   size_t PointCount() const { return series_.front().Count(); }
-  // Removes the points of all series (the page stays as it is, the title line too).
+  // Removes the points of all series and goes back to page 1 (the title line stays).
   void Clear();
 
   int PointsPerPage() const { return perPage_; }
-  // Below 1 counts as 1. The current page stays.
+  // Below 1 counts as 1. The current page stays unless there are fewer pages now.
   void SetPointsPerPage(int perPage);
   // Points of the first series divided by the points per page, rounded up; a chart
   // without points has one (empty) page.
