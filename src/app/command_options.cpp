@@ -23,14 +23,35 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       }
       return false;
     };
+    // A whole number within [low, high]; anything else is an error that names the option.
+    const auto number = [&](const std::string& name, int low, int high, int& into) {
+      std::string text;
+      if (!value(name, text)) return false;
+      char* end = nullptr;
+      const long n = text.empty() ? -1 : std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != 0 || n < low || n > high) {
+        if (o.Error.empty()) {
+          o.Error = name + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                    (text.empty() ? std::string() : ", not \"" + text + "\"");
+        }
+      } else {
+        into = static_cast<int>(n);
+      }
+      return true;
+    };
     if (a == "--headless") {
       o.Headless = true;
     } else if (a == "--help" || a == "-h") {
       o.Help = true;
     } else if (a == "--version") {
       o.Version = true;
+    } else if (a == "--json") {
+      o.Json = true;
     } else if (value("--program-dir", o.ProgramDir) || value("--screenshot", o.Screenshot) ||
-               value("--adapter", o.Adapter)) {
+               value("--adapter", o.Adapter) || value("--echo-test", o.EchoTest) || value("--type", o.EchoTestType)) {
+    } else if (number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
+               number("--interval", 1, 10000, o.EchoTestInterval) ||
+               number("--duration", 1, 86400, o.EchoTestDuration)) {
     } else if (a.rfind("--", 0) == 0) {
       o.Error = "unknown option " + a;
     } else {
@@ -40,6 +61,20 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
   if (!displayAvailable) o.Headless = true;
   if (o.Headless && !o.Screenshot.empty() && o.Error.empty()) {
     o.Error = "--screenshot needs a display (none found, or --headless given)";
+  }
+  if (o.Error.empty() && !o.EchoTestType.empty() && o.EchoTestType != "mac" && o.EchoTestType != "ping" &&
+      o.EchoTestType != "udp") {
+    o.Error = "--type is mac, ping or udp, not \"" + o.EchoTestType + "\"";
+  }
+  const bool echoTestOption = !o.EchoTestType.empty() || o.EchoTestPort != 0 || o.EchoTestLength != 0 ||
+                              o.EchoTestInterval != 0 || o.EchoTestDuration != 0 || o.Json;
+  if (o.Error.empty() && o.EchoTest.empty() && echoTestOption) {
+    o.Error = "--type, --port, --length, --interval, --duration and --json belong to --echo-test";
+  }
+  if (o.Error.empty() && !o.EchoTest.empty()) {
+    // A test from the command line runs without windows, on a chosen interface.
+    o.Headless = true;
+    if (o.Adapter.empty()) o.Error = "--echo-test needs --adapter IFNAME";
   }
   return o;
 }
@@ -63,6 +98,16 @@ std::string UsageText() {
          "                       writable, else $XDG_DATA_HOME/corv\n"
          "  --screenshot FILE    write a picture of the main window to FILE and end\n"
          "  --adapter IFNAME     capture on this network interface for this run\n"
+         "  --echo-test DEST     one test with echo to DEST (a MAC address for --type mac, else\n"
+         "                       an IPv4 address or host name), then the receiver's figures;\n"
+         "                       runs headless and needs --adapter. With it:\n"
+         "    --type mac|ping|udp   raw frames, pings or UDP datagrams (default: the sender's)\n"
+         "    --port N              UDP port (1720 for mirrix; default: the sender's)\n"
+         "    --length L            frame length 64..1514 (111..1514 for ping and udp)\n"
+         "    --interval MS         interval between frames, 1..10000 ms\n"
+         "    --duration S          how long to send, seconds (default 10)\n"
+         "    --json                the figures as one JSON object\n"
+         "                       Exit code 0 when the test ran, 3 when it could not run.\n"
          "  --help               this text\n"
          "  --version            the program's version\n"
          "\n"

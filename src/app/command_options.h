@@ -12,9 +12,18 @@ struct CommandOptions {
   bool Headless = false;
   bool Help = false;
   bool Version = false;
-  std::string ProgramDir;           // --program-dir DIR (also read by the program folder rule)
-  std::string Screenshot;           // --screenshot FILE: picture of the main window, then end
-  std::string Adapter;              // --adapter IFNAME: the capture adapter of this run
+  std::string ProgramDir;  // --program-dir DIR (also read by the program folder rule)
+  std::string Screenshot;  // --screenshot FILE: picture of the main window, then end
+  std::string Adapter;     // --adapter IFNAME: the capture adapter of this run
+  // --echo-test DEST and its settings: one test with echo from the command line. Empty
+  // texts and 0 leave the sender's own setting.
+  std::string EchoTest;
+  std::string EchoTestType;         // --type mac|ping|udp
+  int EchoTestPort = 0;             // --port N
+  int EchoTestLength = 0;           // --length L
+  int EchoTestInterval = 0;         // --interval MS
+  int EchoTestDuration = 0;         // --duration S (0: 10 s)
+  bool Json = false;                // --json
   std::vector<std::string> Params;  // the system's start parameters, in order
   std::string Error;                // a malformed option
 };

@@ -225,7 +225,7 @@ void CorvProgram::TimerStartEchoTimer() {
 }
 
 void CorvProgram::FormClose() {
-  if (Conf) Settings().SaveSettings();
+  if (Conf && SaveSettingsAtClose) Settings().SaveSettings();
   MainWindow.StopSingleTests();
   if (SingleTests) SingleTests->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();

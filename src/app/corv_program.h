@@ -72,6 +72,8 @@ class CorvProgram {
   // The application's title (the entry point shows it; headless it goes nowhere).
   std::function<void(const std::string& title)> SetApplicationTitle;
   std::function<void()> MinimizeApplication;
+  // Shut-down saves the settings (not after a test run from the command line).
+  bool SaveSettingsAtClose = true;
 
   // Creates the windows (the loading status window is shown meanwhile).
   void CreateWindows();

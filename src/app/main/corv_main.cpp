@@ -20,6 +20,7 @@
 #include "app/command_options.h"
 #include "app/corv_program.h"
 #include "app/document_opener.h"
+#include "app/echo_test.h"
 #include "app/linux_desktop.h"
 #include "app/rights_check.h"
 #include "app/ui/corv_application.h"
@@ -251,6 +252,16 @@ int main(int argc, char** argv) {
     });
   }
   int exitCode = 0;
+  // A test with echo from the command line: its figures on standard output, and the
+  // settings file left as it was (the test sets the sender for this run only).
+  std::unique_ptr<corv::TEchoTestRun> echoTest;
+  if (!options.EchoTest.empty()) program.SaveSettingsAtClose = false;
+  const auto reportEchoTest = [&options](const corv::TEchoTestResult& result) {
+    const std::string text =
+        options.Json ? corv::TEchoTestRun::JsonText(result) : corv::TEchoTestRun::SummaryText(result);
+    std::fputs(text.c_str(), result.Ran || options.Json ? stdout : stderr);
+    std::fflush(stdout);
+  };
   // The first show runs once the main loop turns, as the window's first paint would.
   QTimer::singleShot(0, [&] {
     program.FormShow();
@@ -258,10 +269,37 @@ int main(int argc, char** argv) {
     std::string error;
     if (!options.Adapter.empty() && !program.ChooseAdapter(options.Adapter, error)) {
       const std::string text = "No capture adapter \"" + options.Adapter + "\": " + error;
-      std::fprintf(stderr, "corv: %s\n", text.c_str());
       corv::LogMessage(corv::TLogEntryType::Prg_Error, options.Adapter, text);
-      exitCode = 2;
+      if (!options.EchoTest.empty()) {
+        corv::TEchoTestResult failed;
+        failed.Destination = options.EchoTest;
+        failed.Error = text;
+        reportEchoTest(failed);
+        exitCode = 3;
+      } else {
+        std::fprintf(stderr, "corv: %s\n", text.c_str());
+        exitCode = 2;
+      }
       shutDown();
+      return;
+    }
+    if (!options.EchoTest.empty()) {
+      corv::TEchoTestRequest request{
+          options.EchoTest,         options.EchoTestType,
+          options.EchoTestPort,     options.EchoTestLength,
+          options.EchoTestInterval, options.EchoTestDuration > 0 ? options.EchoTestDuration : 10};
+      echoTest = std::make_unique<corv::TEchoTestRun>(*program.SingleTests, request);
+      if (!echoTest->Start()) {
+        reportEchoTest(echoTest->Result());
+        exitCode = 3;
+        shutDown();
+        return;
+      }
+      QTimer::singleShot(request.DurationS * 1000, [&] {
+        echoTest->Finish();
+        reportEchoTest(echoTest->Result());
+        shutDown();
+      });
     }
   });
 

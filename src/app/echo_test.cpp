@@ -1,0 +1,182 @@
+#include "app/echo_test.h"
+
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+#include "packet/eth_addr.h"
+#include "single/single_tests.h"
+
+namespace corv {
+
+namespace {
+
+int TypeIndex(const std::string& type) {
+  if (type == "mac") return 0;
+  if (type == "ping") return 1;
+  if (type == "udp") return 2;
+  return -1;
+}
+
+const char* TypeName(int index) {
+  switch (index) {
+    case 0: return "mac";
+    case 1: return "ping";
+    default: return "udp";
+  }
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);  // UTF-8 passes as it is
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+  std::ostringstream s;
+  s.precision(15);
+  s << value;
+  return s.str();
+}
+
+// A minimum that has no sample yet is null, not its start value.
+std::string Minimum(uint32_t value, bool none) {
+  return none ? "null" : std::to_string(value);
+}
+
+std::string Classes(const TClassCounts& counts) {
+  std::string out = "[";
+  for (std::size_t i = 1; i < counts.size(); ++i) out += (i > 1 ? "," : "") + std::to_string(counts[i]);
+  return out + "]";
+}
+
+std::string DelayText(uint32_t value, bool none) {
+  return none ? "---" : std::to_string(value) + " ms";
+}
+
+}  // namespace
+
+TEchoTestRun::TEchoTestRun(TSingleTests& tests, TEchoTestRequest request)
+    : tests_(tests), request_(std::move(request)) {
+  result_.Destination = request_.Destination;
+  result_.DurationS = request_.DurationS;
+}
+
+bool TEchoTestRun::Start() {
+  TFormSENDPkts& s = tests_.Sender;
+  if (!request_.Type.empty()) {
+    const int index = TypeIndex(request_.Type);
+    if (index < 0) {
+      result_.Error = "unknown destination type \"" + request_.Type + "\" (mac, ping or udp)";
+      return false;
+    }
+    s.RadioGroupTypeOfDestination.SetItemIndex(index);
+  }
+  const int type = s.RadioGroupTypeOfDestination.ItemIndex();
+  result_.Type = TypeName(type);
+  // A byte pattern: a file transfer would ask for its file.
+  s.RadioGroupPacketDataMode.SetItemIndex(0);
+  if (type == 0) {
+    s.ComboBoxDestMACAddr.SetText(request_.Destination);
+  } else {
+    s.ComboBoxDestIPAddr.SetText(request_.Destination);
+  }
+  if (request_.Port > 0) s.EditUDPPort.SetText(std::to_string(request_.Port));
+  if (request_.Length > 0) s.SpinEditPacketLength.SetValue(request_.Length);
+  if (request_.IntervalMs > 0) s.SpinEditSendDelay.SetValue(request_.IntervalMs);
+  result_.Length = s.SpinEditPacketLength.Value();
+  result_.IntervalMs = s.SpinEditSendDelay.Value();
+
+  // As "Test with Echo" leaves them: both windows open, so the sender starts the receiver.
+  s.Show();
+  tests_.Receiver.Show();
+  s.BtnStartSENDClick();
+  if (!s.SenderRunning()) {
+    result_.Error = s.LastSenderError().empty() ? "the sender did not start" : s.LastSenderError();
+    if (tests_.Receiver.Running()) tests_.Receiver.BtnStopReceiveClick();
+    return false;
+  }
+  result_.Ran = true;
+  return true;
+}
+
+void TEchoTestRun::Finish() {
+  if (!result_.Ran) return;
+  TFormSENDPkts& s = tests_.Sender;
+  result_.FramesSent = s.FramesSent();
+  if (s.SenderRunning()) s.BtnStopSENDClick();
+  if (tests_.Receiver.Running()) tests_.Receiver.BtnStopReceiveClick();
+  result_.Stats = tests_.Receiver.Stats();
+}
+
+std::string TEchoTestRun::SummaryText(const TEchoTestResult& r) {
+  std::ostringstream out;
+  if (!r.Ran) {
+    out << "corv: the test with echo could not run: " << r.Error << "\n";
+    return out.str();
+  }
+  const TReceiverStats& s = r.Stats;
+  const bool noDelay = s.DelayCount == 0;
+  const bool noJitter = s.MinJitter == NoJitter;
+  out << "Test with echo to " << r.Destination << " (" << r.Type << ", " << r.Length << " bytes every " << r.IntervalMs
+      << " ms, " << r.DurationS << " s)\n"
+      << "  Frames sent:          " << r.FramesSent << "\n"
+      << "  Frames received:      " << s.FramesReceived << "\n"
+      << "  Frames lost:          " << s.FramesLost << " (longest gap " << s.MaxLostInARow << ")\n"
+      << "  Delay min/avg/max:    " << DelayText(s.MinDelay, noDelay) << " / " << DelayText(s.AvgDelay, noDelay)
+      << " / " << DelayText(s.MaxDelay, noDelay) << " (" << s.DelayCount << " round trips)\n"
+      << "  Jitter min/avg/max:   " << DelayText(s.MinJitter, noJitter) << " / " << DelayText(s.AvgJitter, noJitter)
+      << " / " << DelayText(s.MaxJitter, noJitter) << "\n"
+      << "  Max. broadcast rate:  " << s.MaxBroadcastRate << " frames/s\n";
+  if (s.BoxResets > 0) out << "  Echo device resets:   " << s.BoxResets << "\n";
+  if (!s.SourceText.empty()) out << "  Answered by:          " << AddressText(s.LastSourceMac, s.LastSourceIp) << "\n";
+  return out.str();
+}
+
+std::string TEchoTestRun::JsonText(const TEchoTestResult& r) {
+  std::ostringstream out;
+  out << "{\"Ok\":" << (r.Ran ? "true" : "false");
+  if (!r.Ran) {
+    out << ",\"Error\":" << JsonString(r.Error) << ",\"Destination\":" << JsonString(r.Destination) << "}\n";
+    return out.str();
+  }
+  const TReceiverStats& s = r.Stats;
+  const bool noDelay = s.DelayCount == 0;
+  out << ",\"Destination\":" << JsonString(r.Destination) << ",\"Type\":" << JsonString(r.Type)
+      << ",\"Length\":" << r.Length << ",\"Interval\":" << r.IntervalMs << ",\"Duration\":" << r.DurationS
+      << ",\"FramesSent\":" << r.FramesSent << ",\"FramesReceived\":" << s.FramesReceived
+      << ",\"FramesLost\":" << s.FramesLost << ",\"MaxLostInARow\":" << s.MaxLostInARow
+      << ",\"LastLostInARow\":" << s.LastLostInARow << ",\"PseudoLossCount\":" << s.PseudoLossCount
+      << ",\"LastDelay\":" << s.LastDelay << ",\"MinDelay\":" << Minimum(s.MinDelay, noDelay)
+      << ",\"AvgDelay\":" << s.AvgDelay << ",\"MaxDelay\":" << s.MaxDelay << ",\"DelayCount\":" << s.DelayCount
+      << ",\"MinJitter\":" << Minimum(s.MinJitter, s.MinJitter == NoJitter) << ",\"AvgJitter\":" << s.AvgJitter
+      << ",\"MaxJitter\":" << s.MaxJitter << ",\"IntervalReceived\":" << s.IntervalReceived
+      << ",\"IntervalLost\":" << s.IntervalLost
+      << ",\"IntervalMinJitter\":" << Minimum(s.IntervalMinJitter, s.IntervalMinJitter == NoJitter)
+      << ",\"IntervalAvgJitter\":" << s.IntervalAvgJitter << ",\"IntervalMaxJitter\":" << s.IntervalMaxJitter
+      << ",\"DelayClasses\":" << Classes(s.DelayClasses) << ",\"JitterClasses\":" << Classes(s.JitterClasses)
+      << ",\"MaxBroadcastRate\":" << s.MaxBroadcastRate << ",\"BroadcastLoss\":" << JsonNumber(s.BroadcastLoss)
+      << ",\"BoxResets\":" << s.BoxResets << ",\"EchoedFrames\":" << s.EchoedFrames
+      << ",\"LastFrameNumber\":" << s.LastFrameNumber << ",\"SourceText\":" << JsonString(s.SourceText)
+      << ",\"LastSourceMac\":" << JsonString(s.LastSourceMac == NoMac ? "" : MacToText(s.LastSourceMac))
+      << ",\"LastSourceIp\":" << JsonString(s.LastSourceIp == NoIp ? "" : IpToText(s.LastSourceIp)) << "}\n";
+  return out.str();
+}
+
+}  // namespace corv
