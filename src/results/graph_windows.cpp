@@ -160,6 +160,8 @@ void TFormGraphReceivedPercentage::AddReceivedPercentage(double percentage) {
 TFormGraphReceivedSequence::TFormGraphReceivedSequence()
     : TGraphWindow("FormGraphReceivedSequence", "GraphReceivedSequence", "#RedGreenGraphic",
                    TTimeGraph("Chart1", TGraphStyle::Points, 1, "Packets", "Received Sequence")) {
+  // Its reset leaves the caption alone, so it starts with the chart's title.
+  SetCaption("Received Sequence");
   ResetGraph();
 }
 
