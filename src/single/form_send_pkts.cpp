@@ -967,7 +967,14 @@ void TFormSENDPkts::BtnDetermineMinDelayClick() {
   ParseMac(LblMACAddr.Caption(), s.DestMac);
   DeterminedMinDelay = 0;
   DeterminedMaxPacketLength = 0;
+  determineMinDelayPending_ = true;
   links_.ShowDetermineMinDelay();
+  if (!links_.DetermineMinDelayShown || !links_.DetermineMinDelayShown()) DetermineMinDelayFinished();
+}
+
+void TFormSENDPkts::DetermineMinDelayFinished() {
+  if (!determineMinDelayPending_) return;
+  determineMinDelayPending_ = false;
   if (links_.ReceiverRunning && links_.ReceiverRunning() && links_.StopReceiver) links_.StopReceiver();
   if (DeterminedMinDelay > 0 && DeterminedMaxPacketLength > 0) {
     limits_.Store(LblMACAddr.Caption(), DeterminedMinDelay, DeterminedMaxPacketLength);

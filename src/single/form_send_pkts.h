@@ -68,6 +68,9 @@ struct TSenderLinks {
   std::function<void(const std::string& line)> AddResultLogLine;
   // The minimal-delay test, modally; it leaves its results in the two values.
   std::function<void()> ShowDetermineMinDelay;
+  // Whether the minimal-delay test is still shown after ShowDetermineMinDelay returned
+  // (no modal view): it then calls DetermineMinDelayFinished when it closes.
+  std::function<bool()> DetermineMinDelayShown;
   std::function<void(bool visible)> SetSendActivityVisible;
 };
 
@@ -161,6 +164,9 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   void BtnSelectFileClick();
   void BtnSetModeForPktReceiverClick();
   void BtnDetermineMinDelayClick();
+  // The minimal-delay test was closed: the receiver stops, and a found limit is stored
+  // for the destination. Only once for each start of the test.
+  void DetermineMinDelayFinished();
   // A click on the status bar: the gap check.
   void StatusBarClick();
   void BtnHelpClick() { ShowHelp(); }
@@ -292,6 +298,7 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   // A list file that exists but could not be read is never overwritten.
   bool unreadableList_[2] = {false, false};  // MAC, IP
   bool unreadableLimits_ = false;
+  bool determineMinDelayPending_ = false;
 };
 
 }  // namespace corv

@@ -11,6 +11,7 @@ TSingleTests::TSingleTests(TCaptureAccess& access, TFormConf& conf, TSettings& s
     : Receiver(access, conf, settings, Runner, DetermineDelay),
       Timers(access, conf, Runner, programDir),
       Sender(access, conf, settings, local, Runner, DetermineDelay, programDir),
+      DetermineDelayWindow(Sender, Receiver, settings, DetermineDelay),
       access_(access),
       local_(local) {
   Wire();
@@ -31,6 +32,7 @@ void TSingleTests::SetReceiverEcho(bool on) {
 }
 
 void TSingleTests::Shutdown() {
+  if (DetermineDelayWindow.SeriesRunning()) DetermineDelayWindow.BitBtnStopTestClick(false);
   if (Sender.SenderRunning()) Sender.BtnStopSENDClick();
   if (Receiver.Running()) Receiver.BtnStopReceiveClick();
   Timers.StopTimers();
@@ -125,9 +127,29 @@ void TSingleTests::Wire() {
     return outside_.ScannerLookup ? outside_.ScannerLookup(ip) : std::nullopt;
   };
   s.AddResultLogLine = call(&TSingleTestsOutside::AddResultLogLine);
-  if (outside_.ShowDetermineMinDelay) s.ShowDetermineMinDelay = outside_.ShowDetermineMinDelay;
+  if (outside_.ShowDetermineMinDelay) {
+    s.ShowDetermineMinDelay = outside_.ShowDetermineMinDelay;
+  } else {
+    s.ShowDetermineMinDelay = [this] { DetermineDelayWindow.ShowModal(); };
+    s.DetermineMinDelayShown = [this] { return DetermineDelayWindow.Visible(); };
+  }
   s.SetSendActivityVisible = call(&TSingleTestsOutside::SetSendActivityVisible);
   Sender.SetLinks(std::move(s));
+
+  TDetermineDelayLinks d;
+  d.ShowReceiver = [this] {
+    if (outside_.ShowReceiver) {
+      outside_.ShowReceiver();
+    } else {
+      Receiver.BringToFront();
+    }
+  };
+  d.Closed = [this] {
+    Sender.DeterminedMinDelay = DetermineDelayWindow.ResultDelay();
+    Sender.DeterminedMaxPacketLength = DetermineDelayWindow.ResultPacketLength();
+    Sender.DetermineMinDelayFinished();
+  };
+  DetermineDelayWindow.SetLinks(std::move(d));
 }
 
 }  // namespace corv

@@ -13,6 +13,7 @@
 #include "config/local_network.h"
 #include "config/settings.h"
 #include "single/capture_access.h"
+#include "single/form_determine_delay.h"
 #include "single/form_receive_pkts.h"
 #include "single/form_send_pkts.h"
 #include "single/form_timer.h"
@@ -44,8 +45,10 @@ struct TSingleTestsOutside {
   std::function<void()> ShowFrameNumLog;
   // Results log of the running test sequence.
   std::function<void(const std::string& line)> AddResultLogLine;
-  // The minimal-delay test.
+  // The minimal-delay test in place of the own window (the own one when empty).
   std::function<void()> ShowDetermineMinDelay;
+  // The main window's receiver command; empty: the receiver window is brought up.
+  std::function<void()> ShowReceiver;
 };
 
 class TSingleTests {
@@ -63,6 +66,8 @@ class TSingleTests {
   TFormReceivePkts Receiver;
   TFormTimer Timers;
   TFormSENDPkts Sender;
+  // The minimal-delay test, opened modally by the sender (its view sets RunModal).
+  TFormDetermineDelay DetermineDelayWindow;
 
   // The receiver's echo switch set and applied (the "Echo only" command checks it).
   void SetReceiverEcho(bool on);
