@@ -61,6 +61,7 @@
 #include "lab_net.h"
 #include "lab_process.h"
 #include "packet/snoop.h"
+#include "single/loop_speed.h"
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
 #include "single_station.h"
@@ -286,7 +287,34 @@ struct TStreams {
   std::size_t EchoesCaptured = 0;
   uint32_t KernelDrops = 0;
   double Seconds = 0;
+  // On the wire (the capture in B): frame to frame within a burst, and a burst's length.
+  double BurstStepMedianUs = 0;
+  double BurstStepP99Us = 0;
+  double BurstSpanMedianUs = 0;
+  uint32_t LoopsPerMicrosecond = 0;     // the sender's calibration
+  double GapCheckUs = 0;                // the gap check's busy wait with it, here
+  uint32_t LoopsPerMicrosecondNow = 0;  // a calibration of this thread after the run
 };
+
+// Bursts as B captured them: frames less than 5 ms apart belong to one burst.
+void BurstShape(const std::vector<TStamp>& stamps, TStreams& r) {
+  std::vector<double> steps, spans;
+  int64_t burstStart = stamps.empty() ? 0 : stamps.front().TimeUs;
+  for (std::size_t i = 1; i <= stamps.size(); ++i) {
+    const bool ends = i == stamps.size() || stamps[i].TimeUs - stamps[i - 1].TimeUs >= 5000;
+    if (!ends) {
+      steps.push_back(static_cast<double>(stamps[i].TimeUs - stamps[i - 1].TimeUs));
+      continue;
+    }
+    spans.push_back(static_cast<double>(stamps[i - 1].TimeUs - burstStart));
+    if (i < stamps.size()) burstStart = stamps[i].TimeUs;
+  }
+  std::sort(steps.begin(), steps.end());
+  std::sort(spans.begin(), spans.end());
+  r.BurstStepMedianUs = Percentile(steps, 50);
+  r.BurstStepP99Us = Percentile(steps, 99);
+  r.BurstSpanMedianUs = Percentile(spans, 50);
+}
 
 struct TRate {
   bool Ran = false;
@@ -446,6 +474,8 @@ class TBench {
         watchB_(lab.B(), tee_) {
     std::filesystem::create_directories(dir_ + "/a");
     station_ = std::make_unique<TSingleStation>(lab.A(), dir_ + "/a/");
+    // The full calibration of the busy-wait gap, as the program runs it.
+    station_->Sender().SetCalibrationLoops(CalibrationLoops);
   }
   ~TBench() {
     if (echo_) echo_->Stop();
@@ -617,10 +647,15 @@ class TBench {
     std::printf("many streams: %d frames every 20 ms, gap %d us, to corv ECHO (%d s) ...\n", kStreams, kStreamGapUs,
                 seconds);
     std::fflush(stdout);
+    atB_.Clear();
     const auto start = SteadyClock::now();
     a.StartTestWithEcho();
     Pump(static_cast<uint32_t>(seconds) * 1000 + 200);
     a.Sender().BtnStopSENDClick();
+    r.LoopsPerMicrosecond = a.Sender().LoopsPerMicrosecond();
+    r.GapCheckUs = MeasureGapMicroseconds(kStreamGapUs, r.LoopsPerMicrosecond);
+    r.LoopsPerMicrosecondNow = MeasureLoopSpeed();
+    BurstShape(atB_.Stamps(), r);
     r.Seconds = std::chrono::duration<double>(SteadyClock::now() - start).count() - 0.2;
     Pump(1000);                            // the last echoes, for the capture
     r.Sent = a.Sender().FramesSent() - 1;  // without the start frame
@@ -736,6 +771,14 @@ void PrintTable(const std::vector<TPacing>& pacing, const std::vector<std::strin
         streams.Taken, streams.FirstTaken, streams.LastTaken, streams.Sent > 0 ? streams.Sent - 1 : 0);
     std::printf("   gaps in the numbers the receiver took: %llu; echoes captured in A: %zu (kernel drops %u)\n",
                 static_cast<unsigned long long>(streams.GapsInNumbers), streams.EchoesCaptured, streams.KernelDrops);
+    std::printf(
+        "   on the wire: frame to frame within a burst median %.0f us, p99 %.0f us; a burst lasts %.0f us "
+        "(median)\n",
+        streams.BurstStepMedianUs, streams.BurstStepP99Us, streams.BurstSpanMedianUs);
+    std::printf(
+        "   the sender's calibration: %u loops per us; its busy wait of %d us measured here: %.1f us; "
+        "a calibration here after the run: %u loops per us\n",
+        streams.LoopsPerMicrosecond, kStreamGapUs, streams.GapCheckUs, streams.LoopsPerMicrosecondNow);
     std::printf("   counted lost but captured coming back in A: %llu  %s\n",
                 static_cast<unsigned long long>(streams.LostButCameBack),
                 streams.LostButCameBack == 0 && streams.GapsInNumbers == streams.Lost ? "ok" : "MISMATCH");
