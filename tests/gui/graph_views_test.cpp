@@ -1,0 +1,338 @@
+// The graph windows on screen: controls bound by name, the page box and title following
+// the model, only the current page drawn, page commands from the buttons, and the
+// pictures the painter writes (read back by ImageMagick's identify and Qt's reader):
+// sizes, the GIF frame, and the series' colours on a page with points.
+#include "results/ui/graph_views.h"
+
+#include <gtest/gtest.h>
+
+#include <QBarSet>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QProcess>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSplitter>
+#include <QStackedBarSeries>
+#include <cstdlib>
+#include <memory>
+
+#include "common/ui/form_binder.h"
+#include "support/services_fixture.h"
+
+namespace corv::testing {
+namespace {
+
+struct Identified {
+  QString format;
+  int width = 0;
+  int height = 0;
+  int colours = 0;
+};
+
+Identified Identify(const std::string& path) {
+  QProcess process;
+  process.start(QStringLiteral("identify"),
+                {QStringLiteral("-format"), QStringLiteral("%m %w %h %k\\n"), QString::fromStdString(path)});
+  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n').value(0).split(u' ');
+  Identified id;
+  if (parts.size() == 4) id = {parts[0], parts[1].toInt(), parts[2].toInt(), parts[3].toInt()};
+  return id;
+}
+
+QImage ReadBack(const std::string& path) {
+  QImageReader reader(QString::fromStdString(path));
+  QImage image = reader.read();
+  EXPECT_FALSE(image.isNull()) << reader.errorString().toStdString();
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of exactly this colour (a series colour; the antialiased edges do not count).
+int CountColour(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+  return n;
+}
+
+// Points drawn by a chart: the values of every series, whatever its kind.
+int DrawnPoints(QChart* chart) {
+  int n = 0;
+  for (QAbstractSeries* s : chart->series()) {
+    if (auto* xy = qobject_cast<QXYSeries*>(s)) n += static_cast<int>(xy->count());
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) {
+      // Every bar set holds a value per bar; count the bars once.
+      if (!bars->barSets().isEmpty()) n += static_cast<int>(bars->barSets().front()->count());
+    }
+  }
+  return n;
+}
+
+class GraphViewsTest : public ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    windows_ = std::make_unique<TGraphWindows>();
+    views_ = std::make_unique<GraphViews>(*windows_);
+    TGraphLinks links;
+    links.SourceText = [] { return std::string("192.168.10.20"); };
+    links.ReceiverInterval = [] { return 10; };
+    links.Painter = views_.get();
+    windows_->SetLinks(links);
+  }
+  void TearDown() override {
+    views_.reset();
+    windows_.reset();
+    ServicesTest::TearDown();
+  }
+  // The pictures go to CORV_SCREENSHOT_DIR when set, to look at them.
+  std::string PicturePath(const std::string& name) const {
+    const char* dir = std::getenv("CORV_SCREENSHOT_DIR");
+    return dir != nullptr && *dir != 0 ? std::string(dir) + "/" + name : TempPath(name);
+  }
+  // Lets posted redraws run.
+  static void Settle() { QCoreApplication::processEvents(); }
+
+  std::unique_ptr<TGraphWindows> windows_;
+  std::unique_ptr<GraphViews> views_;
+};
+
+TEST_F(GraphViewsTest, EveryControlHasItsWidget) {
+  for (TGraphWindow* window : windows_->TimeGraphs()) {
+    TimeGraphView* view = views_->View(*window);
+    ASSERT_NE(view, nullptr) << window->Name();
+    EXPECT_EQ(view->objectName().toStdString(), window->Name());
+    EXPECT_EQ(view->ChartView()->objectName().toStdString(), window->Chart().ChartName());
+    // The page box's caption is kept by the view as a group box title.
+    EXPECT_EQ(view->Binder().Unbound(), QStringList{QStringLiteral("GroupBoxSelectPage")}) << window->Name();
+    EXPECT_EQ(view->PageBox()->title().toStdString(), window->GroupBoxSelectPage.Caption());
+    auto* autoUpdate = view->findChild<QCheckBox*>(QStringLiteral("CheckBoxAutoUpdate"));
+    ASSERT_NE(autoUpdate, nullptr);
+    EXPECT_EQ(autoUpdate->text(), QStringLiteral("Autom.Update"));
+    EXPECT_EQ(view->windowTitle().toStdString(), window->Caption());
+  }
+  DistributionGraphView& pies = views_->Distribution();
+  EXPECT_TRUE(pies.Binder().Unbound().isEmpty()) << pies.Binder().Unbound().join(',').toStdString();
+  EXPECT_NE(pies.ChartView("ChartDelayDistribution"), nullptr);
+  EXPECT_NE(pies.ChartView("ChartJitterDistribution"), nullptr);
+  EXPECT_EQ(pies.windowTitle(), QStringLiteral("Distribution of Packet Delays and Packet Jitter"));
+}
+
+TEST_F(GraphViewsTest, OnlyTheCurrentPageIsDrawnAndTheButtonsPage) {
+  auto& percentage = windows_->ReceivedPercentage;
+  TimeGraphView* view = views_->View(percentage);
+  percentage.SetPointsPerPage(100);
+  percentage.Show();
+  for (int i = 0; i < 250; ++i) {
+    time_.Advance(1000);
+    percentage.AddReceivedPercentage(i % 100);
+  }
+  Settle();
+  // Without auto-update the chart stays on the first page.
+  EXPECT_EQ(DrawnPoints(view->ChartView()->chart()), 100);
+  EXPECT_EQ(view->PageBox()->title(), QStringLiteral("Current Page: 1 (of 3)"));
+  EXPECT_TRUE(view->ChartView()->chart()->title().startsWith(QStringLiteral("Intervals 1 - 100 (of 250)")));
+  EXPECT_EQ(view->windowTitle(), QStringLiteral("% Loss from 192.168.10.20 (Interval: 10 sec)"));
+
+  view->findChild<QPushButton*>(QStringLiteral("BtnLastPage"))->click();
+  Settle();
+  EXPECT_EQ(percentage.Chart().Page(), 3);
+  EXPECT_EQ(DrawnPoints(view->ChartView()->chart()), 50);
+  EXPECT_EQ(view->PageBox()->title(), QStringLiteral("Current Page: 3 (of 3)"));
+  EXPECT_TRUE(view->ChartView()->chart()->title().startsWith(QStringLiteral("Intervals 201 - 250 (of 250)")));
+
+  view->findChild<QPushButton*>(QStringLiteral("BtnPrevPage"))->click();
+  Settle();
+  EXPECT_EQ(percentage.Chart().Page(), 2);
+  // The second page's loss values are those of the points 101..200.
+  auto* line = qobject_cast<QLineSeries*>(view->ChartView()->chart()->series().value(0));
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->count(), 100);
+  EXPECT_DOUBLE_EQ(line->at(0).y(), 100.0 - 0);  // value 100 % 100 = 0 received
+  EXPECT_DOUBLE_EQ(line->at(99).y(), 100.0 - 99);
+
+  percentage.ResetGraph();
+  Settle();
+  EXPECT_EQ(DrawnPoints(view->ChartView()->chart()), 0);
+}
+
+TEST_F(GraphViewsTest, HiddenWindowsRedrawWhenShownOrPainted) {
+  auto& delays = windows_->PacketDelays;
+  TimeGraphView* view = views_->View(delays);
+  for (double d : {5.0, 50.0, 200.0, 900.0}) delays.AddPacketDelay(d);
+  Settle();
+  ASSERT_FALSE(view->isVisible());
+  // The picture of a hidden window shows the model as it is now.
+  const QImage picture = view->ChartPicture();
+  EXPECT_EQ(DrawnPoints(view->ChartView()->chart()), 4);
+  EXPECT_FALSE(picture.isNull());
+  auto* bars = qobject_cast<QStackedBarSeries*>(view->ChartView()->chart()->series().value(0));
+  ASSERT_NE(bars, nullptr);
+  // One bar set per delay colour; each bar holds a value in its own colour's set only.
+  ASSERT_EQ(bars->barSets().size(), 4);
+  for (int bar = 0; bar < 4; ++bar) {
+    int nonZero = 0;
+    for (QBarSet* set : bars->barSets()) nonZero += set->at(bar) != 0;
+    EXPECT_EQ(nonZero, 1) << bar;
+  }
+}
+
+TEST_F(GraphViewsTest, SequenceMarksGoInTheirColours) {
+  auto& sequence = windows_->ReceivedSequence;
+  TimeGraphView* view = views_->View(sequence);
+  sequence.Show();
+  sequence.AddSequenceGap(0);
+  sequence.AddSequenceGap(3);
+  sequence.AddSequenceGap(150);
+  Settle();
+  int green = 0, red = 0, yellow = 0;
+  for (QAbstractSeries* s : view->ChartView()->chart()->series()) {
+    auto* scatter = qobject_cast<QScatterSeries*>(s);
+    ASSERT_NE(scatter, nullptr);
+    const QRgb c = scatter->color().rgb() & 0xFFFFFFu;
+    const int n = static_cast<int>(scatter->count());
+    if (c == 0x008000) green += n;
+    if (c == 0xFF0000) red += n;
+    if (c == 0xFFFF00) yellow += n;
+  }
+  EXPECT_EQ(green, 3);
+  EXPECT_EQ(red, 3);
+  EXPECT_EQ(yellow, 1);
+}
+
+TEST_F(GraphViewsTest, GifOfAPageIsFramedAndShowsItsPoints) {
+  auto& jitter = windows_->JitterPerInterval;
+  TimeGraphView* view = views_->View(jitter);
+  for (int i = 0; i < 20; ++i) {
+    time_.Advance(10000);
+    jitter.AddIntervalJitter(10 + i, 40 + 2 * i);
+  }
+  ASSERT_FALSE(jitter.Visible());
+  std::string error;
+  const std::string path = PicturePath("jitter.gif");
+  ASSERT_TRUE(jitter.SaveGraphPageAsGif(path, error)) << error;
+  // Shown for the picture, hidden again.
+  EXPECT_FALSE(jitter.Visible());
+  EXPECT_FALSE(view->isVisible());
+
+  const QSize chart = view->ChartView()->size();
+  const Identified id = Identify(path);
+  EXPECT_EQ(id.format, "GIF");
+  EXPECT_EQ(id.width, chart.width() + 4);
+  EXPECT_EQ(id.height, chart.height() + 4);
+  EXPECT_GT(id.colours, 2);
+
+  const QImage back = ReadBack(path);
+  ASSERT_EQ(back.size(), chart + QSize(4, 4));
+  const QRgb grey = qRgb(0x80, 0x80, 0x80);
+  EXPECT_EQ(back.pixel(back.width() / 2, 0), grey);
+  EXPECT_EQ(back.pixel(0, back.height() / 2), grey);
+  EXPECT_EQ(back.pixel(back.width() - 1, back.height() / 2), grey);
+  EXPECT_EQ(back.pixel(back.width() / 2, back.height() - 2), grey);
+  // The average bars (blue) and the maximum above them (red) are drawn.
+  EXPECT_GT(CountColour(back, qRgb(0, 0, 0xFF)), 200);
+  EXPECT_GT(CountColour(back, qRgb(0xFF, 0, 0)), 200);
+}
+
+TEST_F(GraphViewsTest, BitmapsOfTimeGraphsAndPies) {
+  auto& delays = windows_->PacketDelays;
+  for (int i = 0; i < 30; ++i) delays.AddPacketDelay(600);  // red bars
+  std::string error;
+  const std::string path = PicturePath("delays.bmp");
+  ASSERT_TRUE(delays.SaveGraphPageAsBitmap(path, error)) << error;
+  EXPECT_FALSE(delays.Visible());
+  const QSize chart = views_->View(delays)->ChartView()->size();
+  Identified id = Identify(path);
+  EXPECT_EQ(id.format, "BMP3");  // a Windows 3 bitmap, BITMAPINFOHEADER
+  EXPECT_EQ(id.width, chart.width());
+  EXPECT_EQ(id.height, chart.height());
+  EXPECT_GT(CountColour(ReadBack(path), qRgb(0xFF, 0, 0)), 500);
+
+  // An empty page has no bar colour in it.
+  delays.ResetGraph();
+  ASSERT_TRUE(delays.SaveGraphPageAsBitmap(path, error)) << error;
+  EXPECT_EQ(CountColour(ReadBack(path), qRgb(0xFF, 0, 0)), 0);
+
+  auto& pies = windows_->DelayAndJitterDistribution;
+  TGraphClasses classes;
+  TGraphClassCounts counts{};
+  for (int i = 1; i <= kGraphClassCount; ++i) {
+    classes.Borders[i] = static_cast<uint16_t>(10 * i);
+    classes.Colors[i] = i == 2 ? 0x00FF00 : 0x0000FF;
+  }
+  counts[2] = 3;
+  counts[20] = 1;
+  pies.ShowDelayDistribution(counts, classes);
+  pies.ShowJitterDistribution(counts, classes);
+  const std::string pie = PicturePath("delay-pie.bmp");
+  ASSERT_TRUE(pies.SaveChartAsBitmap(pies.ChartDelayDistribution, pie, error)) << error;
+  const QSize pieSize = views_->Distribution().ChartView("ChartDelayDistribution")->size();
+  id = Identify(pie);
+  EXPECT_EQ(id.format, "BMP3");  // a Windows 3 bitmap, BITMAPINFOHEADER
+  EXPECT_EQ(id.width, pieSize.width());
+  EXPECT_EQ(id.height, pieSize.height());
+  const QImage piePicture = ReadBack(pie);
+  // Three quarters green, one quarter blue.
+  const int green = CountColour(piePicture, qRgb(0, 0xFF, 0));
+  const int blue = CountColour(piePicture, qRgb(0, 0, 0xFF));
+  EXPECT_GT(green, 100);
+  EXPECT_GT(blue, 30);
+  EXPECT_GT(green, 2 * blue);
+}
+
+TEST_F(GraphViewsTest, PieLegendsAndTheSplitter) {
+  auto& pies = windows_->DelayAndJitterDistribution;
+  DistributionGraphView& view = views_->Distribution();
+  TGraphClasses classes;
+  TGraphClassCounts counts{};
+  for (int i = 1; i <= kGraphClassCount; ++i) classes.Borders[i] = static_cast<uint16_t>(50 * i);
+  counts[1] = 1;
+  counts[20] = 3;
+  pies.ShowDelayDistribution(counts, classes);
+  pies.ShowJitterDistribution(counts, classes);
+
+  auto legend = [&](const char* chart) {
+    QStringList labels;
+    for (QLegendMarker* m : view.ChartView(chart)->chart()->legend()->markers()) labels << m->label();
+    return labels;
+  };
+  // Legend texts are rich text: "<" is written as an entity, or the label would vanish.
+  EXPECT_EQ(legend("ChartDelayDistribution"), (QStringList{"&lt; 50ms 25.0 %", "&gt;= 950ms 75.0 %"}));
+  EXPECT_EQ(legend("ChartJitterDistribution"), (QStringList{"25.0 % &lt; 50ms", "75.0 % &gt;= 950ms"}));
+
+  pies.ShowDelayDistribution(TGraphClassCounts{}, classes);
+  auto* series = qobject_cast<QPieSeries*>(view.ChartView("ChartDelayDistribution")->chart()->series().value(0));
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->count(), 0);
+
+  // The window's width splits in halves; the splitter moves the border in the model.
+  pies.Show();
+  view.resize(700, 350);
+  Settle();
+  EXPECT_EQ(pies.Width(), 700);
+  EXPECT_EQ(pies.DelayChartWidth(), 350);
+  const QList<int> sizes = view.Splitter()->sizes();
+  ASSERT_EQ(sizes.size(), 2);
+  EXPECT_EQ(sizes[0] + sizes[1] + view.Splitter()->handleWidth(), 700);
+  EXPECT_NEAR(sizes[0], sizes[1], view.Splitter()->handleWidth() + 1);
+  pies.Hide();
+}
+
+TEST_F(GraphViewsTest, UnknownChartIsAClearError) {
+  std::string error;
+  EXPECT_FALSE(views_->SaveChartAsBitmap(windows_->PacketDelays, "ChartNoSuch", TempPath("x.bmp"), error));
+  EXPECT_NE(error.find("ChartNoSuch"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(TempPath("x.bmp")));
+  // A picture file that cannot be written names the file.
+  EXPECT_FALSE(windows_->PacketDelays.SaveGraphPageAsGif(TempPath("missing/x.gif"), error));
+  EXPECT_NE(error.find("missing/x.gif"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace corv::testing
