@@ -317,7 +317,11 @@ bool TFormGraphDelayAndJitterDistribution::SaveChartAsBitmap(const TPieChart& ch
 // All windows -----------------------------------------------------------------------
 
 void TGraphWindows::SetLinks(const TGraphLinks& links) {
-  for (TGraphWindow* window : TimeGraphs()) window->SetLinks(links);
+  for (TGraphWindow* window : TimeGraphs()) {
+    window->SetLinks(links);
+    // The reset captions name the receiver's interval, which the windows only now can read.
+    if (window->Chart().PointCount() == 0) window->ResetGraph();
+  }
   DelayAndJitterDistribution.SetLinks(links);
 }
 

@@ -188,7 +188,8 @@ struct TGraphWindows {
   TFormGraphDelayAndJitterDistribution DelayAndJitterDistribution;
   TFormGIF FormGIF;
 
-  // Gives every window the same links.
+  // Gives every window the same links; a time graph without points takes its reset
+  // caption anew (it may name the receiver's interval).
   void SetLinks(const TGraphLinks& links);
   // The five time graphs in the order above.
   std::array<TGraphWindow*, 5> TimeGraphs();

@@ -79,6 +79,7 @@ class GraphWindowsTest : public ServicesTest {
 
 TEST_F(GraphWindowsTest, ReceivedPercentageIsPlottedAsLoss) {
   auto& w = windows_.ReceivedPercentage;
+  EXPECT_EQ(w.Caption(), "% Loss (Interval: 10 sec)");  // from the links
   interval_ = 5;
   w.ResetGraph();
   EXPECT_EQ(w.Caption(), "% Loss (Interval: 5 sec)");
