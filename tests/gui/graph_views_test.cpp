@@ -6,18 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBarSet>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPieSeries>
 #include <QProcess>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSplitter>
 #include <QStackedBarSeries>
+#include <QValueAxis>
 #include <cstdlib>
 #include <memory>
 
@@ -204,6 +207,36 @@ TEST_F(GraphViewsTest, SequenceMarksGoInTheirColours) {
   EXPECT_EQ(green, 3);
   EXPECT_EQ(red, 3);
   EXPECT_EQ(yellow, 1);
+}
+
+TEST_F(GraphViewsTest, SequenceChartPansSideways) {
+  auto& sequence = windows_->ReceivedSequence;
+  TimeGraphView* view = views_->View(sequence);
+  sequence.Show();
+  for (int i = 0; i < 40; ++i) sequence.AddSequenceGap(i % 3);
+  Settle();
+  QChart* chart = view->ChartView()->chart();
+  auto* x = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+  auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(y, nullptr);
+  const double before = x->min();
+
+  // Dragging to the left shows later points; the y axis stays at 0..3.
+  QWidget* viewport = view->ChartView()->viewport();
+  const QPointF from(viewport->width() / 2.0, viewport->height() / 2.0);
+  const QPointF to = from - QPointF(100, 30);
+  auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  EXPECT_GT(x->min(), before);
+  EXPECT_DOUBLE_EQ(y->min(), 0);
+  EXPECT_DOUBLE_EQ(y->max(), 3);
+  sequence.Hide();
 }
 
 TEST_F(GraphViewsTest, GifOfAPageIsFramedAndShowsItsPoints) {

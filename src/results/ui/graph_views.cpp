@@ -90,6 +90,20 @@ std::pair<size_t, size_t> PageRange(const TTimeGraph& graph, const TGraphSeries&
   return {first, std::min(graph.PageCount(), series.Count() - first)};
 }
 
+// A widget's picture at its size in pixels, whatever the screen's scale, also while
+// its window is hidden: grabbing sends the resize events a hidden widget still owes.
+QImage RenderWidget(QWidget* widget) {
+  // Layout requests of the chart are posted events: let them run before the picture.
+  QCoreApplication::sendPostedEvents();
+  QImage picture = widget->grab().toImage();
+  if (picture.devicePixelRatio() == 1.0) return picture.convertToFormat(QImage::Format_RGB32);
+  // A scaled screen: draw again at one pixel per unit.
+  QImage plain(widget->size(), QImage::Format_RGB32);
+  plain.fill(Qt::white);
+  widget->render(&plain);
+  return plain;
+}
+
 }  // namespace
 
 // Chart view ------------------------------------------------------------------------
@@ -374,8 +388,7 @@ void TimeGraphView::RefreshStackedBars() {
 QImage TimeGraphView::ChartPicture() {
   if (stale_) Refresh();
   // Layout requests of the chart are posted events: let them run before the grab.
-  QCoreApplication::sendPostedEvents();
-  return chartView_->grab().toImage();
+  return RenderWidget(chartView_);
 }
 
 // Distribution ----------------------------------------------------------------------
@@ -484,8 +497,7 @@ void DistributionGraphView::resizeEvent(QResizeEvent* event) {
 QImage DistributionGraphView::ChartPicture(const std::string& chart) {
   QChartView* view = ChartView(chart);
   if (view == nullptr) return {};
-  QCoreApplication::sendPostedEvents();
-  return view->grab().toImage();
+  return RenderWidget(view);
 }
 
 // All views and the painter ---------------------------------------------------------
