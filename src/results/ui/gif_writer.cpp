@@ -117,6 +117,11 @@ QImage Opaque(const QImage& image) {
   return out;
 }
 
+std::string GifError(int code) {
+  const char* text = GifErrorString(code);
+  return text != nullptr ? text : "GIF error " + std::to_string(code);
+}
+
 int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<QByteArray*>(gif->UserData);
   out->append(reinterpret_cast<const char*>(data), length);
@@ -157,7 +162,7 @@ bool EncodeGif(const QImage& picture, QByteArray& out, std::string& reason) {
   int code = 0;
   GifFileType* gif = EGifOpen(&out, AppendBytes, &code);
   if (gif == nullptr) {
-    reason = GifErrorString(code);
+    reason = GifError(code);
     return false;
   }
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(table.size()), table.data());
@@ -169,10 +174,10 @@ bool EncodeGif(const QImage& picture, QByteArray& out, std::string& reason) {
     for (int x = 0; x < width; ++x) row[std::size_t(x)] = index.at(line[x] | 0xff000000u);
     ok = EGifPutLine(gif, row.data(), width) == GIF_OK;
   }
-  if (!ok) reason = map == nullptr ? "out of memory" : GifErrorString(gif->Error);
+  if (!ok) reason = map == nullptr ? "out of memory" : GifError(gif->Error);
   GifFreeMapObject(map);
   if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
-    reason = GifErrorString(code);
+    reason = GifError(code);
     ok = false;
   }
   return ok;
