@@ -77,11 +77,9 @@ void BM_MeasureLoopSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureLoopSpeed)->Arg(CalibrationLoops)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A calibrated busy wait of 10 µs, measured: how close the calibration gets.
+// A busy wait of 10 µs, measured: how close the gap between burst frames gets.
 void BM_BusyWait10us(benchmark::State& state) {
-  const uint32_t loops = MeasureLoopSpeed();
-  for (auto _ : state) BusyWaitMicroseconds(10, loops);
-  state.counters["loops_per_us"] = loops;
+  for (auto _ : state) BusyWaitMicroseconds(10);
 }
 BENCHMARK(BM_BusyWait10us)->Unit(benchmark::kMicrosecond);
 

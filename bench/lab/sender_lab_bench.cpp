@@ -653,7 +653,7 @@ class TBench {
     Pump(static_cast<uint32_t>(seconds) * 1000 + 200);
     a.Sender().BtnStopSENDClick();
     r.LoopsPerMicrosecond = a.Sender().LoopsPerMicrosecond();
-    r.GapCheckUs = MeasureGapMicroseconds(kStreamGapUs, r.LoopsPerMicrosecond);
+    r.GapCheckUs = MeasureGapMicroseconds(kStreamGapUs);
     r.LoopsPerMicrosecondNow = MeasureLoopSpeed();
     BurstShape(atB_.Stamps(), r);
     r.Seconds = std::chrono::duration<double>(SteadyClock::now() - start).count() - 0.2;

@@ -257,7 +257,6 @@ void TFormSENDPkts::OnShow() {
 
 void TFormSENDPkts::MeasureLoopSpeed() {
   loopsPerMicrosecond_ = ::corv::MeasureLoopSpeed(calibrationLoops_);
-  run_.Live.LoopsPerMicrosecond.store(loopsPerMicrosecond_, std::memory_order_relaxed);
 }
 
 TDestinationType TFormSENDPkts::DestinationType() const {
@@ -320,7 +319,6 @@ void TFormSENDPkts::PublishLiveSettings() {
   live.StopAfter.store(stopAfter, std::memory_order_relaxed);
   live.LossPercent.store(static_cast<uint32_t>(std::max(0, conf_.SpinEditSimulateMissingPacketsPercentage.Value())),
                          std::memory_order_relaxed);
-  live.LoopsPerMicrosecond.store(loopsPerMicrosecond_, std::memory_order_relaxed);
 }
 
 void TFormSENDPkts::ApplySendDelay() {
@@ -991,7 +989,7 @@ void TFormSENDPkts::DetermineMinDelayFinished() {
 
 void TFormSENDPkts::StatusBarClick() {
   const uint32_t gap = static_cast<uint32_t>(SpinEditGap.Value());
-  const double measured = MeasureGapMicroseconds(gap, loopsPerMicrosecond_, 1000);
+  const double measured = MeasureGapMicroseconds(gap, 1000);
   AppServices().dialogs->Information(
       "Loop for estimated time for burst gap:\n Gap = " + std::to_string(gap) +
       " -> Delay between two sent packets in burst mode: " + std::to_string(std::llround(measured)) + " microsecs");

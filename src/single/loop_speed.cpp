@@ -34,14 +34,20 @@ uint32_t MeasureLoopSpeed(uint64_t loops) {
   return static_cast<uint32_t>(std::clamp<uint64_t>(perMicrosecond, 1, UINT32_MAX));
 }
 
-void BusyWaitMicroseconds(uint32_t microseconds, uint32_t loopsPerMicrosecond) {
-  for (uint32_t i = 0; i < microseconds; ++i) CountingLoop(loopsPerMicrosecond);
+void BusyWaitMicroseconds(uint32_t microseconds) {
+  if (microseconds == 0) return;
+  const uint64_t deadline = MonotonicNanoseconds() + static_cast<uint64_t>(microseconds) * 1000;
+  while (MonotonicNanoseconds() < deadline) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();  // kinder to the other hardware thread of the core
+#endif
+  }
 }
 
-double MeasureGapMicroseconds(uint32_t gapMicroseconds, uint32_t loopsPerMicrosecond, int repeats) {
+double MeasureGapMicroseconds(uint32_t gapMicroseconds, int repeats) {
   repeats = std::max(repeats, 1);
   const uint64_t start = MonotonicNanoseconds();
-  for (int i = 0; i < repeats; ++i) BusyWaitMicroseconds(gapMicroseconds, loopsPerMicrosecond);
+  for (int i = 0; i < repeats; ++i) BusyWaitMicroseconds(gapMicroseconds);
   const uint64_t elapsed = MonotonicNanoseconds() - start;
   return static_cast<double>(elapsed) / 1000.0 / repeats;
 }

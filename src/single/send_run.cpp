@@ -173,8 +173,7 @@ void TSendRun::Tick() {
       if (events_ != nullptr) events_->StopAfterCountReached();
     }
     if (Stopped()) return;
-    BusyWaitMicroseconds(Live.GapMicroseconds.load(std::memory_order_relaxed),
-                         Live.LoopsPerMicrosecond.load(std::memory_order_relaxed));
+    BusyWaitMicroseconds(Live.GapMicroseconds.load(std::memory_order_relaxed));
   }
 }
 

@@ -55,7 +55,6 @@ struct TSendLiveSettings {
   std::atomic<bool> StopAfter{false};
   std::atomic<uint32_t> StopPacketsCount{1000};
   std::atomic<uint32_t> LossPercent{0};
-  std::atomic<uint32_t> LoopsPerMicrosecond{1};
 };
 
 // What the tick hands to the window thread.
