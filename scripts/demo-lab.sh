@@ -51,12 +51,14 @@ echo "Running a ${seconds}-second test with echo: 214-byte frames every 20 ms (G
 echo
 status=0
 ip netns exec "$a" "$bin/corv" --program-dir "$out/corv" --adapter veth-a --echo-test 10.203.0.2 --type udp \
-  --port 1720 --length 214 --interval 20 --duration "$seconds" | tee "$out/summary.txt" || status=$?
+  --port 1720 --length 214 --interval 20 --duration "$seconds" --graphs "$out/graphs" | tee "$out/summary.txt" ||
+  status=$?
 ip netns exec "$a" "$bin/corv" --program-dir "$out/corv" --adapter veth-a --echo-test 10.203.0.2 --type udp \
   --port 1720 --length 214 --interval 20 --duration 2 --json >"$out/short-test.json" 2>/dev/null || true
 echo
 echo "Files of this run: $out"
 echo "  summary.txt       the figures above"
+echo "  graphs/           pictures of the graphs (GIF) and the delay and jitter distributions (BMP)"
 echo "  short-test.json   a 2-second run's figures as JSON (corv --echo-test ... --json)"
 echo "  corv/, mirrix/    the programs' folders with their logs"
 exit "$status"

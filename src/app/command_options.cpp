@@ -48,7 +48,8 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
     } else if (a == "--json") {
       o.Json = true;
     } else if (value("--program-dir", o.ProgramDir) || value("--screenshot", o.Screenshot) ||
-               value("--adapter", o.Adapter) || value("--echo-test", o.EchoTest) || value("--type", o.EchoTestType)) {
+               value("--adapter", o.Adapter) || value("--echo-test", o.EchoTest) || value("--type", o.EchoTestType) ||
+               value("--graphs", o.EchoTestGraphs)) {
     } else if (number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
                number("--interval", 1, 10000, o.EchoTestInterval) ||
                number("--duration", 1, 86400, o.EchoTestDuration)) {
@@ -67,9 +68,9 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
     o.Error = "--type is mac, ping or udp, not \"" + o.EchoTestType + "\"";
   }
   const bool echoTestOption = !o.EchoTestType.empty() || o.EchoTestPort != 0 || o.EchoTestLength != 0 ||
-                              o.EchoTestInterval != 0 || o.EchoTestDuration != 0 || o.Json;
+                              o.EchoTestInterval != 0 || o.EchoTestDuration != 0 || o.Json || !o.EchoTestGraphs.empty();
   if (o.Error.empty() && o.EchoTest.empty() && echoTestOption) {
-    o.Error = "--type, --port, --length, --interval, --duration and --json belong to --echo-test";
+    o.Error = "--type, --port, --length, --interval, --duration, --graphs and --json belong to --echo-test";
   }
   if (o.Error.empty() && !o.EchoTest.empty()) {
     // A test from the command line runs without windows, on a chosen interface.
@@ -107,6 +108,7 @@ std::string UsageText() {
          "    --interval MS         interval between frames, 1..10000 ms\n"
          "    --duration S          how long to send, seconds (default 10)\n"
          "    --json                the figures as one JSON object\n"
+         "    --graphs DIR          write the graphs' pictures (GIF, BMP) into DIR\n"
          "                       Exit code 0 when the test ran, 3 when it could not run.\n"
          "  --help               this text\n"
          "  --version            the program's version\n"

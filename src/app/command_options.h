@@ -24,6 +24,7 @@ struct CommandOptions {
   int EchoTestInterval = 0;         // --interval MS
   int EchoTestDuration = 0;         // --duration S (0: 10 s)
   bool Json = false;                // --json
+  std::string EchoTestGraphs;       // --graphs DIR: the graphs' pictures at the end
   std::vector<std::string> Params;  // the system's start parameters, in order
   std::string Error;                // a malformed option
 };

@@ -32,8 +32,12 @@ CorvProgram::CorvProgram(const ProgramFolders& folders, CorvStart start, Startup
 }
 
 CorvProgram::~CorvProgram() {
-  // The single tests stop their threads before the capture side goes away.
+  // The single tests stop their threads before the capture side goes away; the receiver
+  // feeds the graphs until then.
   SingleTests.reset();
+  GraphFeed.reset();
+  graphSettings_.clear();
+  Graphs.reset();
   CaptureAccess.reset();
   VantorDriver.reset();  // closes the adapter and ends the capture thread first
   if (InstalledProgramLog() == &Log) InstallProgramLog(nullptr);
@@ -60,6 +64,17 @@ void CorvProgram::CreateWindows() {
   SingleTests = std::make_unique<TSingleTests>(*CaptureAccess, *Conf, Settings(), NetworkConfig->LocalNetwork,
                                                folders_.ProgramDir);
   WireSingleTests();
+  Graphs = std::make_unique<TGraphWindows>();
+  GraphFeed = std::make_unique<TGraphFeed>(*Graphs);
+  SingleTests->Receiver.SetGraphs(GraphFeed.get());
+  SetGraphPainter(nullptr);
+  for (Form* window : {static_cast<Form*>(&Graphs->ReceivedSequence), static_cast<Form*>(&Graphs->PacketDelays),
+                       static_cast<Form*>(&Graphs->ReceivedPercentage), static_cast<Form*>(&Graphs->JitterPerInterval),
+                       static_cast<Form*>(&Graphs->DelayPerInterval)}) {
+    SettingsClient client;
+    client.Window = window;
+    graphSettings_.push_back(Settings().Register(window->Name(), std::move(client)));
+  }
   FormConfLinks confLinks;
   confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { Log.Settings = settings; };
   confLinks.SetEchoTimerInterval = [this](int ms) { SingleTests->Timers.SetEchoInterval(ms); };
@@ -70,12 +85,36 @@ void CorvProgram::CreateWindows() {
     return SingleTests->StartLoopbackMeasurement(withNetworkCard);
   };
   confLinks.StopLoopbackMeasurement = [this] { SingleTests->StopLoopbackMeasurement(); };
+  confLinks.SetPointsPerPage = [this](const std::string& window, int points) {
+    SetGraphPointsPerPage(*Graphs, window, points);
+  };
+  confLinks.SetAllGraphicsSizes = [this](int width, int height) {
+    for (TGraphWindow* w : Graphs->TimeGraphs()) {
+      w->SetWidth(width);
+      w->SetHeight(height);
+    }
+  };
   confLinks.ReceiverMaxDelayText = [this] { return SingleTests->Receiver.LblMaxDelay.Caption(); };
   Conf->SetLinks(confLinks);
   NetworkConfig->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { OsIpConfig.SetTexts(texts); };
   MainWindow.SingleTests.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
   MainWindow.SingleTests.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
   dialogs.HideAnimatedStatus();
+}
+
+void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
+  graphPainter_ = painter;
+  TGraphLinks links;
+  links.SourceText = [this] { return SingleTests->Receiver.Stats().SourceText; };
+  links.ReceiverInterval = [this] { return SingleTests->Receiver.SpinEditReceiverInterval.Value(); };
+  links.ShowGraphicsConfig = [this] {
+    Conf->SetActivePage(ConfPage::GraphicsTime);
+    Conf->BringToFront();
+  };
+  links.Painter = painter;
+  Graphs->SetLinks(links);
+  // After the links: they replace the switch that this connects.
+  ConnectGraphSettings(*Graphs, *Conf);
 }
 
 void CorvProgram::WireSingleTests() {
@@ -179,6 +218,7 @@ void CorvProgram::FormShow() {
   if (Conf) {
     Settings().SetSettingsFile(settingsFile_);
     Settings().LoadSettings();
+    if (Graphs) ApplyGraphPointsPerPage(*Graphs, *Conf);
   }
 
   Log.LoadTodaysProgramLog();

@@ -23,8 +23,10 @@
 #include "packet/form_vantor_driver.h"
 #include "packet/frame_queues.h"
 #include "packet/snoop_adapter.h"
+#include "results/graph_windows.h"
 #include "results/program_log.h"
 #include "single/capture_access.h"
+#include "single/graph_feed.h"
 #include "single/single_tests.h"
 
 namespace corv {
@@ -69,6 +71,11 @@ class CorvProgram {
   // The single tests: sender, receiver, echo and the timer jobs.
   std::unique_ptr<TVantorCaptureAccess> CaptureAccess;
   std::unique_ptr<TSingleTests> SingleTests;
+  // The graph windows and the receiver's feed into them; the entry point sets the
+  // painter that draws their pictures (Qt Charts, also headless).
+  std::unique_ptr<TGraphWindows> Graphs;
+  std::unique_ptr<TGraphFeed> GraphFeed;
+  void SetGraphPainter(TGraphPainter* painter);
   // The application's title (the entry point shows it; headless it goes nowhere).
   std::function<void(const std::string& title)> SetApplicationTitle;
   std::function<void()> MinimizeApplication;
@@ -104,6 +111,8 @@ class CorvProgram {
   StartupUi& ui_;
   std::string settingsFile_;
   std::unique_ptr<Timer> timerStartEcho_;
+  std::vector<SettingsRegistration> graphSettings_;
+  TGraphPainter* graphPainter_ = nullptr;
 };
 
 }  // namespace corv

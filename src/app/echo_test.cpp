@@ -1,10 +1,12 @@
 #include "app/echo_test.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
 #include "packet/eth_addr.h"
+#include "results/graph_windows.h"
 #include "single/single_tests.h"
 
 namespace corv {
@@ -72,8 +74,8 @@ std::string DelayText(uint32_t value, bool none) {
 
 }  // namespace
 
-TEchoTestRun::TEchoTestRun(TSingleTests& tests, TEchoTestRequest request)
-    : tests_(tests), request_(std::move(request)) {
+TEchoTestRun::TEchoTestRun(TSingleTests& tests, TGraphWindows* graphs, TEchoTestRequest request)
+    : tests_(tests), graphs_(graphs), request_(std::move(request)) {
   result_.Destination = request_.Destination;
   result_.DurationS = request_.DurationS;
 }
@@ -103,6 +105,8 @@ bool TEchoTestRun::Start() {
   result_.Length = s.SpinEditPacketLength.Value();
   result_.IntervalMs = s.SpinEditSendDelay.Value();
 
+  // The per-frame delay graph is fed only when asked for.
+  if (!request_.GraphsDir.empty()) tests_.Receiver.CheckBoxUpdateDelayChart.SetChecked(true);
   // As "Test with Echo" leaves them: both windows open, so the sender starts the receiver.
   s.Show();
   tests_.Receiver.Show();
@@ -123,6 +127,39 @@ void TEchoTestRun::Finish() {
   if (s.SenderRunning()) s.BtnStopSENDClick();
   if (tests_.Receiver.Running()) tests_.Receiver.BtnStopReceiveClick();
   result_.Stats = tests_.Receiver.Stats();
+  WritePictures();
+}
+
+void TEchoTestRun::WritePictures() {
+  if (request_.GraphsDir.empty() || graphs_ == nullptr) return;
+  std::string dir = request_.GraphsDir;
+  if (dir.back() != '/') dir += '/';
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    result_.PictureErrors.push_back("Cannot create the folder " + dir + ": " + ec.message());
+    return;
+  }
+  const auto take = [this](bool ok, const std::string& file, const std::string& error) {
+    if (ok) {
+      result_.Pictures.push_back(file);
+    } else {
+      result_.PictureErrors.push_back(file + ": " + error);
+    }
+  };
+  for (TGraphWindow* window : graphs_->TimeGraphs()) {
+    const std::string file = dir + window->Name() + ".gif";
+    std::string error;
+    take(window->SaveGraphPageAsGif(file, error), file, error);
+  }
+  TFormGraphDelayAndJitterDistribution& pies = graphs_->DelayAndJitterDistribution;
+  for (const auto& [chart, name] :
+       {std::pair<const TPieChart*, const char*>{&pies.ChartDelayDistribution, "DelayDistribution.bmp"},
+        {&pies.ChartJitterDistribution, "JitterDistribution.bmp"}}) {
+    const std::string file = dir + name;
+    std::string error;
+    take(pies.SaveChartAsBitmap(*chart, file, error), file, error);
+  }
 }
 
 std::string TEchoTestRun::SummaryText(const TEchoTestResult& r) {
@@ -146,6 +183,11 @@ std::string TEchoTestRun::SummaryText(const TEchoTestResult& r) {
       << "  Max. broadcast rate:  " << s.MaxBroadcastRate << " frames/s\n";
   if (s.BoxResets > 0) out << "  Echo device resets:   " << s.BoxResets << "\n";
   if (!s.SourceText.empty()) out << "  Answered by:          " << AddressText(s.LastSourceMac, s.LastSourceIp) << "\n";
+  if (!r.Pictures.empty()) {
+    out << "  Graphs:               " << r.Pictures.size() << " pictures in "
+        << r.Pictures.front().substr(0, r.Pictures.front().rfind('/') + 1) << "\n";
+  }
+  for (const std::string& e : r.PictureErrors) out << "  Not written: " << e << "\n";
   return out.str();
 }
 
@@ -175,7 +217,16 @@ std::string TEchoTestRun::JsonText(const TEchoTestResult& r) {
       << ",\"BoxResets\":" << s.BoxResets << ",\"EchoedFrames\":" << s.EchoedFrames
       << ",\"LastFrameNumber\":" << s.LastFrameNumber << ",\"SourceText\":" << JsonString(s.SourceText)
       << ",\"LastSourceMac\":" << JsonString(s.LastSourceMac == NoMac ? "" : MacToText(s.LastSourceMac))
-      << ",\"LastSourceIp\":" << JsonString(s.LastSourceIp == NoIp ? "" : IpToText(s.LastSourceIp)) << "}\n";
+      << ",\"LastSourceIp\":" << JsonString(s.LastSourceIp == NoIp ? "" : IpToText(s.LastSourceIp));
+  if (!r.Pictures.empty() || !r.PictureErrors.empty()) {
+    const auto list = [](const std::vector<std::string>& items) {
+      std::string text = "[";
+      for (std::size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + JsonString(items[i]);
+      return text + "]";
+    };
+    out << ",\"Graphs\":" << list(r.Pictures) << ",\"GraphErrors\":" << list(r.PictureErrors);
+  }
+  out << "}\n";
   return out.str();
 }
 

@@ -8,12 +8,14 @@
 // Window thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "single/receiver_stats.h"
 
 namespace corv {
 
 class TSingleTests;
+struct TGraphWindows;
 
 struct TEchoTestRequest {
   std::string Destination;
@@ -22,6 +24,8 @@ struct TEchoTestRequest {
   int Length = 0;      // 0: the sender's
   int IntervalMs = 0;  // 0: the sender's
   int DurationS = 10;
+  // Where the graphs' pictures go at the end (empty: none).
+  std::string GraphsDir;
 };
 
 struct TEchoTestResult {
@@ -35,11 +39,15 @@ struct TEchoTestResult {
   int DurationS = 0;
   uint32_t FramesSent = 0;
   TReceiverStats Stats;
+  // The pictures written, and why others could not be.
+  std::vector<std::string> Pictures;
+  std::vector<std::string> PictureErrors;
 };
 
 class TEchoTestRun {
  public:
-  TEchoTestRun(TSingleTests& tests, TEchoTestRequest request);
+  // graphs: the graph windows whose pictures GraphsDir asks for (may be null).
+  TEchoTestRun(TSingleTests& tests, TGraphWindows* graphs, TEchoTestRequest request);
 
   // Sets the sender up and starts it (the receiver with it). False, with the reason in
   // Result().Error, when it did not start.
@@ -52,7 +60,10 @@ class TEchoTestRun {
   static std::string JsonText(const TEchoTestResult& result);
 
  private:
+  void WritePictures();
+
   TSingleTests& tests_;
+  TGraphWindows* graphs_;
   TEchoTestRequest request_;
   TEchoTestResult result_;
 };

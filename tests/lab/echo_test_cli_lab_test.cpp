@@ -83,7 +83,7 @@ TEST_F(EchoTestCliLab, UdpAgainstMirrixPrintsTheFiguresAsJson) {
 
   std::string output;
   const int status = RunCorv({"--echo-test", IpToText(B().Ip), "--type", "udp", "--port", "1720", "--length", "214",
-                              "--interval", "20", "--duration", "3", "--json"},
+                              "--interval", "20", "--duration", "3", "--json", "--graphs", TempPath("graphs")},
                              output);
   EXPECT_EQ(status, 0) << output;
   auto v = JsonValues(output, {"Ok", "Type", "Length", "Interval", "FramesSent", "FramesReceived", "FramesLost",
@@ -101,6 +101,16 @@ TEST_F(EchoTestCliLab, UdpAgainstMirrixPrintsTheFiguresAsJson) {
   EXPECT_LT(lost, (received + lost) / 4);
   EXPECT_LE(received + lost, sent);  // the start frame and frames in flight are not counted
   EXPECT_NE(v["MinDelay"], "null");
+  // The graphs' pictures, read by ImageMagick: five GIF pages with their frame, two pies.
+  for (const char* name : {"FormGraphReceivedSequence.gif", "FormGraphPacketDelays.gif",
+                           "FormGraphReceivedPercentage.gif", "FormGraphJitterPerInterval.gif",
+                           "FormGraphDelayPerInterval.gif", "DelayDistribution.bmp", "JitterDistribution.bmp"}) {
+    std::string format;
+    EXPECT_EQ(RunProgram({"identify", "-format", "%m %k", TempPath("graphs") + "/" + name}, &format), 0) << name;
+    EXPECT_EQ(format.substr(0, 3), std::string(name).substr(std::string(name).size() - 3) == "gif" ? "GIF" : "BMP")
+        << name << ": " << format;
+    EXPECT_GT(std::atoi(format.substr(format.find(' ') + 1).c_str()), 2) << name << " looks blank: " << format;
+  }
 
   const int failed = RunCorv({"--echo-test", "corv-no-such-host.invalid", "--type", "ping", "--json"}, output);
   EXPECT_EQ(failed, 3) << output;

@@ -43,6 +43,7 @@
 #include "packet/ui/form_ndis_log_view.h"
 #include "packet/ui/form_vantor_driver_view.h"
 #include "results/ui/form_log_view.h"
+#include "results/ui/graph_views.h"
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
 
@@ -162,6 +163,9 @@ int main(int argc, char** argv) {
     QCoreApplication::quit();
   };
   program.CreateWindows();
+  // The graphs draw their pictures with Qt Charts, with windows or without.
+  corv::GraphViews graphViews(*program.Graphs);
+  program.SetGraphPainter(&graphViews);
   corv::MainWindowLinks links;
   links.ShowLog = [&program] { program.Log.Window().BringToFront(); };
   links.ShowProductInfo = [&program, &guiStartup] {
@@ -287,8 +291,9 @@ int main(int argc, char** argv) {
       corv::TEchoTestRequest request{
           options.EchoTest,         options.EchoTestType,
           options.EchoTestPort,     options.EchoTestLength,
-          options.EchoTestInterval, options.EchoTestDuration > 0 ? options.EchoTestDuration : 10};
-      echoTest = std::make_unique<corv::TEchoTestRun>(*program.SingleTests, request);
+          options.EchoTestInterval, options.EchoTestDuration > 0 ? options.EchoTestDuration : 10,
+          options.EchoTestGraphs};
+      echoTest = std::make_unique<corv::TEchoTestRun>(*program.SingleTests, program.Graphs.get(), request);
       if (!echoTest->Start()) {
         reportEchoTest(echoTest->Result());
         exitCode = 3;
@@ -327,6 +332,7 @@ int main(int argc, char** argv) {
   logView.reset();
   mainView.reset();
   corv::SetPacketLogHooks({});
+  program.SetGraphPainter(nullptr);
   corv::ResetAppServices();
   return rc;
 }
