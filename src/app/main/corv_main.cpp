@@ -227,7 +227,13 @@ int main(int argc, char** argv) {
                                                              {&program.FrameNumLog, frameNumLogView.get()},
                                                              {&program.SingleTests->Sender, senderView.get()},
                                                              {&program.SingleTests->Receiver, receiverView.get()}};
-    for (const auto& [form, widget] : placed) {
+    std::vector<std::pair<const corv::Form*, QWidget*>> graphsPlaced;
+    for (corv::TGraphWindow* w : program.Graphs->TimeGraphs()) graphsPlaced.emplace_back(w, graphViews.View(*w));
+    graphsPlaced.emplace_back(&program.Graphs->DelayAndJitterDistribution, &graphViews.Distribution());
+    std::vector<std::pair<const corv::Form*, QWidget*>> all(std::begin(placed), std::end(placed));
+    all.insert(all.end(), graphsPlaced.begin(), graphsPlaced.end());
+    for (const auto& [form, widget] : all) {
+      if (widget == nullptr) continue;
       const auto& known = corv::WindowPlacements::KnownWindows();
       if (std::find(known.begin(), known.end(), form->Name()) == known.end()) continue;
       placements.push_back({form->Name(), std::make_unique<corv::WidgetPlacement>(widget)});
