@@ -1,5 +1,6 @@
 #include "common/date_time.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -87,6 +88,36 @@ LocalDateTime NormalizeDateTime(LocalDateTime v) {
   // 1970-01-01 was a Thursday.
   out.DayOfWeek = static_cast<int>(((dayNumber % 7) + 11) % 7);
   return out;
+}
+
+namespace {
+constexpr double kMsPerDay = 86400000.0;
+// 30.12.1899, day 0 of the serial day numbers, as days since 1.1.1970.
+const int64_t kSerialDayZero = DaysFromCivil(1899, 12, 30);
+}  // namespace
+
+double SerialDays(const LocalDateTime& value) {
+  const int64_t days = DaysFromCivil(value.Year, value.Month, value.Day) - kSerialDayZero;
+  const int64_t ms = ((value.Hour * 60LL + value.Minute) * 60 + value.Second) * 1000 + value.Millisecond;
+  return static_cast<double>(days) + static_cast<double>(ms) / kMsPerDay;
+}
+
+LocalDateTime FromSerialDays(double x) {
+  int64_t days = static_cast<int64_t>(std::floor(x));
+  int64_t ms = std::llround((x - static_cast<double>(days)) * kMsPerDay);
+  if (ms >= static_cast<int64_t>(kMsPerDay)) {
+    ++days;
+    ms = 0;
+  }
+  const int64_t epochDays = days + kSerialDayZero;
+  LocalDateTime result;
+  CivilFromDays(epochDays, result.Year, result.Month, result.Day);
+  result.Hour = static_cast<int>(ms / 3600000);
+  result.Minute = static_cast<int>(ms / 60000 % 60);
+  result.Second = static_cast<int>(ms / 1000 % 60);
+  result.Millisecond = static_cast<int>(ms % 1000);
+  result.DayOfWeek = static_cast<int>(((epochDays + 4) % 7 + 7) % 7);  // 1.1.1970 was a Thursday
+  return result;
 }
 
 LocalDateTime PreviousDay(const LocalDateTime& value) {

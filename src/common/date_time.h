@@ -36,4 +36,10 @@ LocalDateTime NormalizeDateTime(LocalDateTime value);
 // The date one day earlier (time of day unchanged).
 LocalDateTime PreviousDay(const LocalDateTime& value);
 
+// Date and time as a serial day number: whole days since 30.12.1899 plus the fraction
+// of the day (the form result records and the graphs' time axes keep), and back, to the
+// millisecond.
+double SerialDays(const LocalDateTime& value);
+LocalDateTime FromSerialDays(double days);
+
 }  // namespace corv

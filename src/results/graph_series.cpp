@@ -7,36 +7,6 @@
 
 namespace corv {
 
-namespace {
-
-// Days since 1.1.1970 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
-// The chart component's day 0.
-const int64_t kDayZero = DaysFromCivil(1899, 12, 30);
-constexpr double kMsPerDay = 86400000.0;
-
-}  // namespace
-
 int GraphCapacityFromText(const std::string& text) {
   std::string_view digits(text);
   while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
@@ -48,27 +18,11 @@ int GraphCapacityFromText(const std::string& text) {
 }
 
 double GraphDateTimeX(const LocalDateTime& when) {
-  const int64_t days = DaysFromCivil(when.Year, when.Month, when.Day) - kDayZero;
-  const int64_t ms = ((when.Hour * 60LL + when.Minute) * 60 + when.Second) * 1000 + when.Millisecond;
-  return static_cast<double>(days) + static_cast<double>(ms) / kMsPerDay;
+  return SerialDays(when);
 }
 
 LocalDateTime GraphXDateTime(double x) {
-  int64_t days = static_cast<int64_t>(std::floor(x));
-  int64_t ms = std::llround((x - static_cast<double>(days)) * kMsPerDay);
-  if (ms >= static_cast<int64_t>(kMsPerDay)) {
-    ++days;
-    ms = 0;
-  }
-  const int64_t epochDays = days + kDayZero;
-  LocalDateTime result;
-  CivilFromDays(epochDays, result.Year, result.Month, result.Day);
-  result.Hour = static_cast<int>(ms / 3600000);
-  result.Minute = static_cast<int>(ms / 60000 % 60);
-  result.Second = static_cast<int>(ms / 1000 % 60);
-  result.Millisecond = static_cast<int>(ms % 1000);
-  result.DayOfWeek = static_cast<int>(((epochDays + 4) % 7 + 7) % 7);  // 1.1.1970 was a Thursday
-  return result;
+  return FromSerialDays(x);
 }
 
 std::string GraphColorText(Rgb color) {

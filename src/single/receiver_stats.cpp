@@ -39,17 +39,7 @@ int ClassOf(uint32_t value, const TClassBorders& borders) {
 }
 
 double DateTimeToDays(const LocalDateTime& t) {
-  // Days from the civil date (proleptic Gregorian), then shifted to 30.12.1899.
-  const int y = t.Year - (t.Month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int m = t.Month;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.Day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t daysSinceEpoch = int64_t{era} * 146097 + doe - 719468;
-  constexpr int64_t kEpochFrom1899 = 25569;  // 01.01.1970 as a serial day
-  const double dayFraction = (t.Hour * 3600000.0 + t.Minute * 60000.0 + t.Second * 1000.0 + t.Millisecond) / 86400000.0;
-  return static_cast<double>(daysSinceEpoch + kEpochFrom1899) + dayFraction;
+  return SerialDays(t);
 }
 
 TDelayStore::TDelayStore(std::size_t capacity) : samples_(new uint32_t[capacity]), capacity_(capacity) {}
