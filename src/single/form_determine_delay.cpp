@@ -202,7 +202,13 @@ void TFormDetermineDelay::TimerNextTestTimer() {
 
   // 4.
   AddStatus("No Packets missing.");
-  const uint32_t sent = sender_.MinFramesPerSecond();
+  uint32_t sent = sender_.MinFramesPerSecond();
+  if (sent == 0 && sender_.FramesSent() > 1) {
+    // The sender's rate display had no full second yet (tests of one second: it starts
+    // sending after its start delay): the rate over the time it sent, start frame left out.
+    const double seconds = SpinEditTestLength.Value() - TFormSENDPkts::StartDelayMs / 1000.0;
+    sent = static_cast<uint32_t>(std::lround((sender_.FramesSent() - 1) / seconds));
+  }
   const bool tooSlow = static_cast<double>(sent) < 500.0 / currentDelay_;
   if (tooSlow) {
     AddStatus("Sender too slow");

@@ -399,6 +399,42 @@ TEST_F(SingleTestsLab, LoopbackMeasurementWithAndWithoutTheNetworkCard) {
   }
 }
 
+// The minimal-delay test against corv ECHO: a series of 1-second tests lowering the
+// interval from 50 ms until frames get lost or 1 ms is reached; the limit it finds is
+// stored as the station's line in ADDR-LIM.TXT.
+TEST_F(SingleTestsLab, MinimalDelaySeriesAgainstCorvEchoStoresALimit) {
+  StartCorvEchoInB();
+  a_->SetUpStream(0, MacToText(B().Mac), 20, 100);
+  ASSERT_TRUE(WarmUp()) << "no echo from corv ECHO in B";
+
+  TFormSENDPkts& s = a_->Sender();
+  TFormDetermineDelay& w = a_->Tests->DetermineDelayWindow;
+  s.Show();
+  s.BtnDetermineMinDelay.Click();
+  ASSERT_TRUE(w.Visible());
+  w.SpinEditTestLength.SetValue(1);
+  w.SpinEditStartSendDelay.SetValue(50);  // the lowest start the window takes
+  w.SpinEditStartPacketLength.SetValue(100);
+  w.RadioGroupTestMode.SetItemIndex(0);  // "Decrease Delay"
+  w.BitBtnStartTestClick();
+  ASSERT_TRUE(w.SeriesRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !w.SeriesRunning(); }, 60000));
+  std::string memo;
+  for (const std::string& line : w.MemoStatus.Lines()) memo += line + "\n";
+  w.FormClose();
+
+  // 50, 40, 30, 20, 15, ...: at least the first tests pass against a live echo.
+  EXPECT_NE(memo.find("No Packets missing."), std::string::npos) << memo;
+  EXPECT_EQ(memo.find("No answer from echoing Corvameter station."), std::string::npos) << memo;
+  const std::string limits = ReadFile(TempPath("a") + "/ADDR-LIM.TXT");
+  const std::string line = MacToText(B().Mac) + " MinDelay: " + std::to_string(w.ResultDelay()) +
+                           "MaxPacketLength: " + std::to_string(w.ResultPacketLength());
+  EXPECT_NE(limits.find(line), std::string::npos) << limits << "\n" << memo;
+  EXPECT_GE(w.ResultDelay(), 1u);
+  EXPECT_LT(w.ResultDelay(), 50u) << memo;  // one-second tests measure the sender's rate too
+  EXPECT_EQ(s.BtnSetModeForPktReceiver.Caption(), "Set Limit: " + std::to_string(w.ResultDelay()) + " ms.");
+}
+
 // Frames of one tick leave back to back; ticks are 20 ms apart: group the frames B
 // captured by the pauses between them.
 std::vector<int> BurstSizes(const std::vector<TCaptureRecorder::Frame>& frames) {

@@ -44,6 +44,7 @@
 #include "packet/ui/form_vantor_driver_view.h"
 #include "results/ui/form_log_view.h"
 #include "results/ui/graph_views.h"
+#include "single/ui/form_determine_delay_view.h"
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
 
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<corv::FormConfView> confView;
   std::unique_ptr<corv::FormSendPktsView> senderView;
   std::unique_ptr<corv::FormReceivePktsView> receiverView;
+  std::unique_ptr<corv::FormDetermineDelayView> determineDelayView;
   std::vector<std::pair<std::string, std::unique_ptr<corv::WidgetPlacement>>> placements;
   if (!options.Headless) {
     program.SetApplicationTitle = [](const std::string& title) {
@@ -220,13 +222,17 @@ int main(int argc, char** argv) {
     confView = std::make_unique<corv::FormConfView>(*program.Conf, &corv::Settings().Placements, mainView.get());
     senderView = std::make_unique<corv::FormSendPktsView>(program.SingleTests->Sender, mainView.get());
     receiverView = std::make_unique<corv::FormReceivePktsView>(program.SingleTests->Receiver, mainView.get());
+    determineDelayView =
+        std::make_unique<corv::FormDetermineDelayView>(program.SingleTests->DetermineDelayWindow, mainView.get());
     // The other windows with a stored place take it (the configuration window registers its own).
-    const std::pair<const corv::Form*, QWidget*> placed[] = {{&program.MainWindow, mainView.get()},
-                                                             {&program.Log.Window(), logView.get()},
-                                                             {program.VantorDriver.get(), driverView.get()},
-                                                             {&program.FrameNumLog, frameNumLogView.get()},
-                                                             {&program.SingleTests->Sender, senderView.get()},
-                                                             {&program.SingleTests->Receiver, receiverView.get()}};
+    const std::pair<const corv::Form*, QWidget*> placed[] = {
+        {&program.MainWindow, mainView.get()},
+        {&program.Log.Window(), logView.get()},
+        {program.VantorDriver.get(), driverView.get()},
+        {&program.FrameNumLog, frameNumLogView.get()},
+        {&program.SingleTests->Sender, senderView.get()},
+        {&program.SingleTests->Receiver, receiverView.get()},
+        {&program.SingleTests->DetermineDelayWindow, determineDelayView.get()}};
     std::vector<std::pair<const corv::Form*, QWidget*>> graphsPlaced;
     for (corv::TGraphWindow* w : program.Graphs->TimeGraphs()) graphsPlaced.emplace_back(w, graphViews.View(*w));
     graphsPlaced.emplace_back(&program.Graphs->DelayAndJitterDistribution, &graphViews.Distribution());
@@ -328,6 +334,7 @@ int main(int argc, char** argv) {
   corv::SetMainStatusSink(nullptr);
   for (auto& [name, place] : placements) corv::Settings().Placements.Unregister(name, *place);
   placements.clear();
+  determineDelayView.reset();
   receiverView.reset();
   senderView.reset();
   confView.reset();
