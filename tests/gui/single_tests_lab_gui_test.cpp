@@ -11,6 +11,9 @@
 #include <string>
 
 #include "realtime_lab.h"
+#include "results/graph_windows.h"
+#include "results/ui/graph_views.h"
+#include "single/graph_feed.h"
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
 #include "single_station.h"
@@ -68,6 +71,54 @@ TEST_F(SingleTestsWindowsOnTheLab, SenderAndReceiverShowLiveCounters) {
   Pump(100);
   EXPECT_EQ(LabelText(senderView, "LblSenderState"), "--- Inactive ---");
   EXPECT_FALSE(a.Receiver().Running());
+}
+
+// The graph windows during the same kind of run: the receiver feeds them, they are
+// shown on the display, and their pictures are written and are not blank.
+TEST_F(SingleTestsWindowsOnTheLab, GraphWindowsFillDuringARun) {
+  TNetnsScope inA(A().Namespace);
+  ASSERT_TRUE(inA.Ok());
+  TSingleStation a(A(), TempPath(""));
+  TGraphWindows graphs;
+  TGraphFeed feed(graphs);
+  GraphViews views(graphs);
+  TGraphLinks links;
+  links.SourceText = [&] { return a.Receiver().Stats().SourceText; };
+  links.ReceiverInterval = [&] { return a.Receiver().SpinEditReceiverInterval.Value(); };
+  links.Painter = &views;
+  graphs.SetLinks(links);
+  a.Receiver().SetGraphs(&feed);
+  a.Receiver().SpinEditReceiverInterval.SetValue(1);  // an interval point every second
+
+  a.SetUpStream(1, IpToText(B().Ip), 20, 214);
+  a.StartTestWithEcho();
+  ASSERT_TRUE(a.Sender().SenderRunning()) << a.Sender().LastSenderError();
+  for (TGraphWindow* w : graphs.TimeGraphs()) w->Show();
+  graphs.DelayAndJitterDistribution.Show();
+  Pump(3500);
+  a.Sender().BtnStopSENDClick();  // the distributions are shown at the stop
+  Pump(200);
+
+  EXPECT_GT(graphs.PacketDelays.Chart().PointCount(), 100u);
+  EXPECT_GT(graphs.ReceivedSequence.Chart().PointCount(), 100u);
+  EXPECT_GE(graphs.ReceivedPercentage.Chart().PointCount(), 2u);
+  EXPECT_GE(graphs.JitterPerInterval.Chart().PointCount(), 2u);
+  EXPECT_GE(graphs.DelayPerInterval.Chart().PointCount(), 2u);
+
+  const char* dir = std::getenv("CORV_SCREENSHOT_DIR");
+  const std::string folder = dir != nullptr && *dir != 0 ? std::string(dir) + "/" : TempPath("");
+  for (TGraphWindow* w : graphs.TimeGraphs()) {
+    const std::string file = folder + w->Name() + "-lab.gif";
+    std::string error;
+    ASSERT_TRUE(w->SaveGraphPageAsGif(file, error)) << error;
+    QImage picture(QString::fromStdString(file));
+    ASSERT_FALSE(picture.isNull()) << file;
+    EXPECT_GT(picture.width(), 100) << file;
+  }
+  QWidget& pies = views.Distribution();
+  const QImage shot = pies.grab().toImage();
+  EXPECT_TRUE(shot.save(QString::fromStdString(folder + "distribution-lab.png")));
+  a.Receiver().SetGraphs(nullptr);
 }
 
 }  // namespace
