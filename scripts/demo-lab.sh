@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-bin=build/bin
+bin=${CORV_BIN_DIR:-build/bin}  # where corv and mirrix were built
 out="$PWD/build/demo/$(date +%Y-%m-%d-%H%M%S)"
 mkdir -p "$out/corv" "$out/mirrix"
 
