@@ -103,7 +103,6 @@ void CorvProgram::CreateWindows() {
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
-  graphPainter_ = painter;
   TGraphLinks links;
   links.SourceText = [this] { return SingleTests->Receiver.Stats().SourceText; };
   links.ReceiverInterval = [this] { return SingleTests->Receiver.SpinEditReceiverInterval.Value(); };

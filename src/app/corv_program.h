@@ -112,7 +112,6 @@ class CorvProgram {
   std::string settingsFile_;
   std::unique_ptr<Timer> timerStartEcho_;
   std::vector<SettingsRegistration> graphSettings_;
-  TGraphPainter* graphPainter_ = nullptr;
 };
 
 }  // namespace corv
