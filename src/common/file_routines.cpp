@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "common/error_names.h"
 #include "common/services.h"
 #include "common/text.h"
@@ -179,6 +182,14 @@ std::string NativePath(std::string_view path) {
     if (c == '\\') c = '/';
   }
   return result;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
 }  // namespace corv

@@ -65,6 +65,10 @@ bool AppendTextFileQuiet(TextFile& file, const std::string& path, std::string& m
 // reads "?"); LastIoResult holds the real errno. False then.
 bool DeleteFileReporting(const std::string& path);
 
+// The whole content of the file at path, as bytes; empty when it cannot be read. No
+// report: for files whose absence is normal (system tables, optional lists).
+std::string ReadWholeFile(const std::string& path);
+
 // The size of the file at path in bytes; 0 when it cannot be opened for reading or is
 // a folder (LastIoResult then holds the errno, EISDIR for a folder).
 uint64_t FileSizeOf(const std::string& path);

@@ -4,22 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "common/file_routines.h"
 #include "common/text.h"
 
 namespace corv {
 
 namespace {
-
-std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // The blank-separated words of one line, up to a comment sign.
 std::vector<std::string_view> Words(std::string_view line, std::string_view comment_signs) {

@@ -11,10 +11,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "common/file_routines.h"
 #include "common/text.h"
 
 namespace corv {
@@ -26,14 +25,6 @@ constexpr std::size_t kMaxDescriptionLength = 132;
 constexpr std::size_t kMaxHardwareAddressLength = 8;
 // Gateways and servers are single hosts.
 constexpr const char* kHostMask = "255.255.255.255";
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::vector<std::string_view> Fields(std::string_view line) {
   return SplitWords(line, " \t\r");

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "common/file_routines.h"
 #include "common/services.h"
 #include "common/text.h"
 #include "config/ipconfig_renderer.h"
@@ -22,14 +21,6 @@ constexpr const char* kSecondOutputFile = "ipcg.tx2";
 
 bool FileExists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 int IndexIn(const std::vector<std::string>& list, const std::string& text) {

@@ -1,10 +1,9 @@
 #include "config/address_history.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "common/atomic_file.h"
+#include "common/file_routines.h"
 #include "common/text.h"
 #include "packet/eth_addr.h"
 
@@ -21,11 +20,7 @@ std::vector<std::string> ParseAddressHistory(std::string_view content) {
 }
 
 std::vector<std::string> LoadAddressHistory(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream content;
-  content << in.rdbuf();
-  return ParseAddressHistory(content.str());
+  return ParseAddressHistory(ReadWholeFile(path));
 }
 
 bool AddToAddressHistory(std::vector<std::string>& history, const std::string& text) {

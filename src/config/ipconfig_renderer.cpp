@@ -4,10 +4,9 @@
 #include <net/if_arp.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "common/atomic_file.h"
+#include "common/file_routines.h"
 #include "common/host_names.h"
 #include "common/text.h"
 
@@ -16,14 +15,6 @@ namespace corv {
 namespace {
 
 constexpr std::size_t kValueColumn = 39;  // where a value starts, after ": "
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // "   Label . . . . . . : value": dots on the odd columns up to the colon's column, as
 // ipconfig aligns its labels.

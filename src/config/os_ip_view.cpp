@@ -1,9 +1,8 @@
 #include "config/os_ip_view.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "common/file_routines.h"
 #include "common/host_names.h"
 #include "common/text.h"
 #include "packet/eth_addr.h"
@@ -62,10 +61,7 @@ std::string FirstIpv4Nameserver(std::string_view resolvConf) {
 
 void TIpInfoSource::RefreshIPConfig() {
   const TIPInfo info;
-  std::ifstream in("/etc/resolv.conf", std::ios::binary);
-  std::ostringstream resolvConf;
-  if (in) resolvConf << in.rdbuf();
-  view_ = OsIpViewFromIpInfo(info, FirstIpv4Nameserver(resolvConf.str()));
+  view_ = OsIpViewFromIpInfo(info, FirstIpv4Nameserver(ReadWholeFile("/etc/resolv.conf")));
   view_.HostName = ComputerName();
   if (info.Error() != 0) {
     view_.ErrorLines.push_back("The adapter table of the system could not be read (errno " +
