@@ -13,68 +13,24 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/help.h"
 #include "common/ui/form_binder.h"
-#include "config/form_conf.h"
-#include "config/program_folders.h"
-#include "packet/frame_maker.h"
-#include "results/program_log.h"
-#include "single/fake_capture_access.h"
-#include "single/single_tests.h"
+#include "single/echo_station_fixture.h"
 #include "single/ui/form_determine_delay_view.h"
-#include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
 
-constexpr TMacAddress kOwnMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}};
-constexpr TMacAddress kPeerMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0B}};
+constexpr TMacAddress kPeerMac = kEchoTestPeerMac;
 
-class DetermineDelayViewTest : public ServicesTest {
+class DetermineDelayViewTest : public EchoStationTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    log_ = std::make_unique<ProgramLog>(TempPath(""));
-    InstallProgramLog(log_.get());
-    SetMainStatusSink([](const std::string&) {});
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
-    access_->Dispatch().SetOwnMac(kOwnMac);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
-    local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
-    local_->OwnMac = kOwnMac;
-    tests_ = std::make_unique<TSingleTests>(*access_, *conf_, settings_, *local_, TempPath(""));
-    tests_->Sender.UseWindowThreadPacing(true);
-    tests_->Sender.SetCalibrationLoops(10000);
-    tests_->Sender.Show();  // the model only: the button is on the sender's window
-    tests_->Sender.RadioGroupTypeOfDestination.SetItemIndex(0);
-    tests_->Sender.RadioGroupTypeOfDestinationClick();
-    tests_->Sender.ComboBoxDestMACAddr.SetText(MacToText(kPeerMac));
+    EchoStationTest::SetUp();
     view_ = std::make_unique<FormDetermineDelayView>(tests_->DetermineDelayWindow);
-    // The echoing station: every frame comes back with the addresses exchanged.
-    echo_ = time_.CreateTimer(1, [this] {
-      const auto sent = access_->Sent();
-      access_->ClearSent();
-      for (const auto& frame : sent) {
-        std::vector<uint8_t> bytes = frame.Bytes;
-        std::swap_ranges(bytes.begin(), bytes.begin() + 6, bytes.begin() + 6);
-        Deliver(access_->Dispatch(), bytes);
-      }
-    });
-    echo_->Start();
   }
   void TearDown() override {
-    echo_.reset();
     view_.reset();
-    tests_.reset();
-    local_.reset();
-    conf_.reset();
-    access_.reset();
-    SetMainStatusSink({});
-    InstallProgramLog(nullptr);
-    log_.reset();
-    ServicesTest::TearDown();
+    EchoStationTest::TearDown();
   }
   template <typename W>
   W* Widget(const char* name) const {
@@ -85,16 +41,7 @@ class DetermineDelayViewTest : public ServicesTest {
     return label != nullptr ? label->text() : QStringLiteral("<missing>");
   }
 
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<ProgramLog> log_;
-  std::unique_ptr<FakeCaptureAccess> access_;
-  std::unique_ptr<TFormConf> conf_;
-  std::unique_ptr<TLocalNetwork> local_;
-  std::unique_ptr<TSingleTests> tests_;
   std::unique_ptr<FormDetermineDelayView> view_;
-  std::unique_ptr<Timer> echo_;
 };
 
 TEST_F(DetermineDelayViewTest, EveryControlHasItsWidget) {

@@ -13,78 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "../packet/frame_maker.h"
-#include "common/help.h"
 #include "common/ini_file.h"
-#include "config/form_conf.h"
-#include "config/program_folders.h"
-#include "fake_capture_access.h"
-#include "results/program_log.h"
-#include "single/single_tests.h"
-#include "support/services_fixture.h"
-#include "support/test_settings.h"
+#include "echo_station_fixture.h"
 
 namespace corv::testing {
 namespace {
 
-constexpr TMacAddress kOwnMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}};
-constexpr TMacAddress kPeerMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0B}};
+constexpr TMacAddress kPeerMac = kEchoTestPeerMac;
 
-class DetermineDelayTest : public ServicesTest {
+class DetermineDelayTest : public EchoStationTest {
  protected:
-  void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    log_ = std::make_unique<ProgramLog>(TempPath(""));
-    InstallProgramLog(log_.get());
-    SetMainStatusSink([](const std::string&) {});
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
-    access_->Dispatch().SetOwnMac(kOwnMac);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
-    local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
-    local_->OwnMac = kOwnMac;
-    local_->OwnIp = {{192, 168, 7, 10}};
-    local_->NetMask = {{255, 255, 255, 0}};
-    tests_ = std::make_unique<TSingleTests>(*access_, *conf_, settings_, *local_, TempPath(""));
-    Sender().UseWindowThreadPacing(true);
-    Sender().SetCalibrationLoops(10000);
-    echo_ = time_.CreateTimer(1, [this] { EchoBack(); });
-    echo_->Start();
-
-    Sender().Show();
-    Sender().RadioGroupTypeOfDestination.SetItemIndex(0);
-    Sender().RadioGroupTypeOfDestinationClick();
-    Sender().ComboBoxDestMACAddr.SetText(MacToText(kPeerMac));
-  }
-  void TearDown() override {
-    echo_.reset();
-    tests_.reset();
-    local_.reset();
-    conf_.reset();
-    access_.reset();
-    SetMainStatusSink({});
-    InstallProgramLog(nullptr);
-    log_.reset();
-    ServicesTest::TearDown();
-  }
-
-  TFormSENDPkts& Sender() { return tests_->Sender; }
-  TFormReceivePkts& Receiver() { return tests_->Receiver; }
-  TFormDetermineDelay& Window() { return tests_->DetermineDelayWindow; }
-
-  // The echoing station: every frame sent so far comes back with the addresses
-  // exchanged, unless Drop says otherwise or the station is silent.
-  void EchoBack() {
-    const auto sent = access_->Sent();
-    access_->ClearSent();
-    for (const auto& frame : sent) {
-      if (silent_ || (Drop && Drop())) continue;
-      std::vector<uint8_t> bytes = frame.Bytes;
-      std::swap_ranges(bytes.begin(), bytes.begin() + 6, bytes.begin() + 6);
-      Deliver(access_->Dispatch(), bytes);
-    }
-  }
-
   // Opens the window through the sender's button, as the user does, and starts a series.
   void StartSeries(TDetermineDelayMode mode, int startDelay = 100, int startLength = 100, int addLength = 10) {
     Sender().BtnDetermineMinDelay.Click();
@@ -138,18 +76,6 @@ class DetermineDelayTest : public ServicesTest {
     EXPECT_FALSE(Window().BitBtnStopTest.Enabled());
   }
   std::string LimitsFile() { return TempPath("ADDR-LIM.TXT"); }
-
-  std::function<bool()> Drop;
-  bool silent_ = false;
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<ProgramLog> log_;
-  std::unique_ptr<FakeCaptureAccess> access_;
-  std::unique_ptr<TFormConf> conf_;
-  std::unique_ptr<TLocalNetwork> local_;
-  std::unique_ptr<TSingleTests> tests_;
-  std::unique_ptr<Timer> echo_;
 };
 
 TEST(DetermineDelayStepTest, StepsByDelay) {
