@@ -9,8 +9,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libpcap-dev
   # the protected e-mail password (AES-256-GCM)
   libssl-dev
-  # graphs: Qt Charts, GIF files (giflib), and an independent reader of the pictures
-  qt6-charts-dev libgif-dev imagemagick
+  # graphs: Qt Charts, GIF files (giflib), and an independent reader of the pictures;
+  # Qt6Charts' CMake package needs Qt6OpenGL's, which qt6-charts-dev does not pull in
+  qt6-charts-dev libqt6opengl6-dev libgif-dev imagemagick
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
