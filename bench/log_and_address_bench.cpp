@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 #include "results/program_log.h"
 
 namespace {

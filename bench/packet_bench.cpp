@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "frames/test_frame.h"
 #include "packet/capture_dispatch.h"
 #include "packet/frame_queues.h"
-#include "packet/test_frame.h"
 
 // The replaced operator new and delete below are malloc and free underneath; g++ sees
 // only the free and takes it for a mismatch.

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "packet/test_frame.h"
+#include "frames/test_frame.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "sequences/probe_checks.h"
-#include "sequences/probe_decoders.h"
+#include "frames/probe_checks.h"
+#include "frames/probe_decoders.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "sequences/probe_checks.h"
-#include "sequences/probe_decoders.h"
+#include "frames/probe_checks.h"
+#include "frames/probe_decoders.h"
 
 namespace {
 

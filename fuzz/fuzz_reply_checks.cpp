@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "packet/test_frame.h"
-#include "sequences/probe_checks.h"
+#include "frames/probe_checks.h"
+#include "frames/test_frame.h"
 
 namespace {
 

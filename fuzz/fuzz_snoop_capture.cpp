@@ -11,8 +11,8 @@
 #include <span>
 
 #include "common/clock.h"
+#include "frames/test_frame.h"
 #include "packet/capture_dispatch.h"
-#include "packet/test_frame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "packet/test_frame.h"
+#include "frames/test_frame.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "packet/test_frame.h"
-#include "sequences/probe_frames.h"
+#include "frames/probe_frames.h"
+#include "frames/test_frame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 #include "results/graph_windows.h"
 #include "single/single_tests.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 #include "packet/snoop.h"
 
 namespace corv {

@@ -10,8 +10,8 @@
 #include "common/wait_milliseconds.h"
 #include "config/address_history.h"
 #include "config/network_config_file.h"
+#include "frames/probe_frames.h"
 #include "results/program_log.h"
-#include "sequences/probe_frames.h"
 
 namespace corv {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "frames/eth_addr.h"
 #include "packet/capture_links.h"
-#include "packet/eth_addr.h"
 
 namespace corv {
 

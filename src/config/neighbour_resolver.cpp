@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "sequences/probe_checks.h"
+#include "frames/probe_checks.h"
 
 namespace corv {
 

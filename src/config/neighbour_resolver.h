@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 #include "packet/snoop.h"
 
 namespace corv {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/os_ip_view.h"
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

@@ -5,7 +5,7 @@
 #include "common/file_routines.h"
 #include "common/host_names.h"
 #include "common/text.h"
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

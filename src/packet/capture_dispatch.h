@@ -30,11 +30,11 @@
 #include <memory>
 #include <span>
 
+#include "frames/eth_addr.h"
+#include "frames/test_frame.h"
 #include "packet/capture_links.h"
-#include "packet/eth_addr.h"
 #include "packet/frame_queues.h"
 #include "packet/snoop.h"
-#include "packet/test_frame.h"
 
 namespace corv {
 

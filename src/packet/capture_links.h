@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "packet/test_frame.h"
+#include "frames/test_frame.h"
 
 namespace corv {
 

@@ -37,7 +37,7 @@
 #include <cstring>
 #include <span>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

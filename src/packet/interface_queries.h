@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

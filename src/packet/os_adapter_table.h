@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

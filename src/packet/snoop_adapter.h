@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 #include "packet/snoop.h"
 #include "packet/snoop_my_network.h"
 

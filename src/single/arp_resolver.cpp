@@ -2,7 +2,7 @@
 
 #include "common/services.h"
 #include "common/wait_milliseconds.h"
-#include "sequences/probe_frames.h"
+#include "frames/probe_frames.h"
 
 namespace corv {
 

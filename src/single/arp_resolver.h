@@ -15,8 +15,8 @@
 #include <optional>
 #include <span>
 
+#include "frames/eth_addr.h"
 #include "packet/capture_links.h"
-#include "packet/eth_addr.h"
 #include "single/capture_access.h"
 
 namespace corv {

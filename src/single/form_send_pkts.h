@@ -29,7 +29,7 @@
 #include "common/scheduler.h"
 #include "config/local_network.h"
 #include "config/settings.h"
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 #include "single/arp_resolver.h"
 #include "single/capture_access.h"
 #include "single/destination_lists.h"

@@ -11,7 +11,7 @@
 #include "common/help.h"
 #include "common/services.h"
 #include "config/form_conf.h"
-#include "packet/test_frame.h"
+#include "frames/test_frame.h"
 #include "results/program_log.h"
 
 namespace corv {

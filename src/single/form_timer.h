@@ -25,7 +25,7 @@
 
 #include "common/form.h"
 #include "common/scheduler.h"
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
 #include "single/periodic_thread.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "common/date_time.h"
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

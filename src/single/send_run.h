@@ -21,9 +21,9 @@
 #include <random>
 #include <string>
 
-#include "packet/eth_addr.h"
-#include "packet/test_frame.h"
-#include "sequences/probe_frames.h"
+#include "frames/eth_addr.h"
+#include "frames/probe_frames.h"
+#include "frames/test_frame.h"
 #include "single/capture_access.h"
 
 namespace corv {

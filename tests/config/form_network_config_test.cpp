@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "common/ini_file.h"
-#include "sequences/probe_checks.h"
-#include "sequences/probe_frames.h"
+#include "frames/probe_checks.h"
+#include "frames/probe_frames.h"
 #include "support/services_fixture.h"
 
 namespace corv::testing {

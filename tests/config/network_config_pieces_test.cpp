@@ -15,7 +15,7 @@
 #include "config/network_config_file.h"
 #include "config/os_ip_view.h"
 #include "config/status_lamp.h"
-#include "sequences/probe_frames.h"
+#include "frames/probe_frames.h"
 #include "support/services_fixture.h"
 
 namespace corv::testing {

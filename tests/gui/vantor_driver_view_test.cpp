@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "common/ui/form_binder.h"
+#include "frames/test_frame.h"
 #include "packet/form_frame_num_log.h"
 #include "packet/form_ndis_log.h"
 #include "packet/snoop_adapter.h"
-#include "packet/test_frame.h"
 #include "packet/ui/form_frame_num_log_view.h"
 #include "packet/ui/form_ndis_log_view.h"
 #include "packet/ui/form_vantor_driver_view.h"

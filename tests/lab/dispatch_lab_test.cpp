@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "frames/probe_frames.h"
 #include "lab_fixture.h"
-#include "sequences/probe_frames.h"
 #include "station_stack.h"
 
 namespace corv::lab {

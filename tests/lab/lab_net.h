@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv::lab {
 

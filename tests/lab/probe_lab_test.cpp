@@ -7,10 +7,10 @@
 #include <mutex>
 
 #include "capture_recorder.h"
+#include "frames/probe_checks.h"
+#include "frames/probe_frames.h"
+#include "frames/test_frame.h"
 #include "lab_fixture.h"
-#include "packet/test_frame.h"
-#include "sequences/probe_checks.h"
-#include "sequences/probe_frames.h"
 #include "station_stack.h"
 
 namespace corv::lab {

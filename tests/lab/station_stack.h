@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "frames/test_frame.h"
 #include "lab_net.h"
 #include "packet/capture_links.h"
 #include "packet/form_ndis_log.h"
 #include "packet/form_vantor_driver.h"
 #include "packet/frame_queues.h"
 #include "packet/snoop_adapter.h"
-#include "packet/test_frame.h"
 
 namespace corv::lab {
 

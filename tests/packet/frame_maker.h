@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frames/test_frame.h"
 #include "packet/snoop.h"
-#include "packet/test_frame.h"
 
 namespace corv::testing {
 

@@ -14,7 +14,7 @@
 #include "config/form_conf.h"
 #include "config/program_folders.h"
 #include "fake_capture_access.h"
-#include "packet/test_frame.h"
+#include "frames/test_frame.h"
 #include "results/program_log.h"
 #include "single/form_send_pkts.h"
 #include "support/log_entries.h"

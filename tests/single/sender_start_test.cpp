@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "common/ini_file.h"
+#include "frames/probe_frames.h"
 #include "packet/frame_maker.h"
 #include "sender_fixture.h"
-#include "sequences/probe_frames.h"
 
 namespace corv::testing {
 namespace {

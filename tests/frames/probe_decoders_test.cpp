@@ -1,12 +1,12 @@
-#include "sequences/probe_decoders.h"
+#include "frames/probe_decoders.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "sequences/probe_checks.h"
-#include "sequences/probe_frames.h"
+#include "frames/probe_checks.h"
+#include "frames/probe_frames.h"
 
 namespace corv {
 namespace {

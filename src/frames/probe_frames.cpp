@@ -1,11 +1,11 @@
-#include "sequences/probe_frames.h"
+#include "frames/probe_frames.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 
-#include "packet/test_frame.h"
+#include "frames/test_frame.h"
 
 namespace corv {
 

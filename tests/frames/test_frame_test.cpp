@@ -1,4 +1,4 @@
-#include "packet/test_frame.h"
+#include "frames/test_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sequences/probe_frames.h"
+#include "frames/probe_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "packet/test_frame.h"
-#include "sequences/probe_checks.h"
+#include "frames/probe_checks.h"
+#include "frames/test_frame.h"
 
 namespace corv {
 namespace {

@@ -1,11 +1,11 @@
-#include "sequences/probe_decoders.h"
+#include "frames/probe_decoders.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "packet/test_frame.h"
-#include "sequences/probe_frames.h"
+#include "frames/probe_frames.h"
+#include "frames/test_frame.h"
 
 namespace corv {
 

@@ -18,7 +18,7 @@
 #include <span>
 #include <string_view>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

@@ -1,4 +1,4 @@
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 
-#include "packet/eth_addr.h"
+#include "frames/eth_addr.h"
 
 namespace corv {
 

@@ -23,8 +23,8 @@
 #include <span>
 #include <string_view>
 
-#include "packet/eth_addr.h"
-#include "sequences/fixed_text.h"
+#include "frames/eth_addr.h"
+#include "frames/fixed_text.h"
 
 namespace corv {
 

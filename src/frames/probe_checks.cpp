@@ -1,4 +1,4 @@
-#include "sequences/probe_checks.h"
+#include "frames/probe_checks.h"
 
 namespace corv {
 
