@@ -3,7 +3,6 @@
 // pairs. The dispatch must not allocate: a counting operator new for the whole program
 // shows it, and a benchmark that allocated inside its timed loop fails.
 #include <benchmark/benchmark.h>
-#include <pcap/pcap.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -108,12 +107,11 @@ struct Receiver {
 void RunDispatch(benchmark::State& state, const std::vector<uint8_t>& frame, bool echo) {
   Receiver r;
   r.links.Receiver.CheckBoxEcho = echo;
-  pcap_pkthdr header{};
-  header.caplen = header.len = static_cast<uint32_t>(frame.size());
+  const TCapturedFrame captured{frame, static_cast<uint32_t>(frame.size()), {}};
   uint64_t sinceDrain = 0;
   const uint64_t before = g_allocations.load();
   for (auto _ : state) {
-    r.dispatch.SnoopCorvCapture(nullptr, &header, frame.data());
+    r.dispatch.SnoopCorvCapture(nullptr, captured);
     if (++sinceDrain == 1024) {
       state.PauseTiming();
       r.Drain();

@@ -2,8 +2,6 @@
 // settings that lead through each of its paths. It runs for every frame on the capture
 // thread: no frame may make it read outside the frame, and what it queues must be what
 // the frame holds.
-#include <pcap/pcap.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,18 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       station.links.Sender.SenderRunning = s.sending;
       station.links.Sender.PacketDataMode = s.dataMode;
 
-      pcap_pkthdr header{};
-      header.caplen = static_cast<uint32_t>(size);
-      header.len = static_cast<uint32_t>(size) + extra;
+      const TCapturedFrame captured{frame, static_cast<uint32_t>(size) + extra, {}};
       const uint64_t before = d.FramesTotal.load();
-      d.SnoopCorvCapture(nullptr, &header, data);
+      d.SnoopCorvCapture(nullptr, captured);
       if (!s.ignoreOwn) Check(d.FramesTotal.load() == before + 1);
-      Check(d.LastFrameLength.load() == static_cast<uint16_t>(header.len));
+      Check(d.LastFrameLength.load() == static_cast<uint16_t>(captured.WireLength));
 
       const std::size_t seen = size < ReceiveBufferSize ? size : ReceiveBufferSize;
       TFrameRecord record;
       while (station.queues->TakeFrameRecord(record)) {
-        Check(record.WireLength == static_cast<uint16_t>(header.len));
+        Check(record.WireLength == static_cast<uint16_t>(captured.WireLength));
         Check(std::memcmp(record.SourceMac.b.data(), data + 6, 6) == 0);
         const TTestFrameForm form = ClassifyTestFrame(frame.first(seen));
         Check(form == TTestFrameForm::Raw || form == TTestFrameForm::IpCarried);

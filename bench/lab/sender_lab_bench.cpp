@@ -52,8 +52,6 @@
 #include <thread>
 #include <vector>
 
-#include <pcap/pcap.h>
-
 #include "common/clock.h"
 #include "common/headless_dialogs.h"
 #include "common/qt/qt_scheduler.h"
@@ -99,8 +97,8 @@ class TStampRecorder final : public TCaptureHandler {
  public:
   explicit TStampRecorder(const TMacAddress& source) : source_(source) { stamps_.reserve(1 << 21); }
 
-  void OnCapture(TSnoop*, PPCAP_PKTHDR header, PETHERNET_HDR data) noexcept override {
-    const std::span<const uint8_t> frame(data, header->caplen);
+  void OnCapture(TSnoop*, const TCapturedFrame& captured) noexcept override {
+    const std::span<const uint8_t> frame = captured.Bytes;
     if (frame.size() < 14 || !std::equal(source_.b.begin(), source_.b.end(), frame.begin() + 6)) return;
     const TTestFrameForm form = ClassifyTestFrame(frame);
     if (form != TTestFrameForm::Raw && form != TTestFrameForm::IpCarried) return;
@@ -108,7 +106,7 @@ class TStampRecorder final : public TCaptureHandler {
     if (IsStartFrame(frame, shift)) return;
     const auto number = ReadFrameNumber(frame, shift);
     if (!number) return;
-    const int64_t time = static_cast<int64_t>(header->ts.tv_sec) * 1000000 + header->ts.tv_usec;
+    const int64_t time = captured.TimeStamp.InMicroseconds();
     std::lock_guard lock(mutex_);
     stamps_.push_back({time, *number});
   }
@@ -132,8 +130,8 @@ class TStampRecorder final : public TCaptureHandler {
 class TTee final : public TCaptureHandler {
  public:
   TTee(std::initializer_list<TCaptureHandler*> handlers) : handlers_(handlers) {}
-  void OnCapture(TSnoop* sender, PPCAP_PKTHDR header, PETHERNET_HDR data) noexcept override {
-    for (TCaptureHandler* h : handlers_) h->OnCapture(sender, header, data);
+  void OnCapture(TSnoop* sender, const TCapturedFrame& frame) noexcept override {
+    for (TCaptureHandler* h : handlers_) h->OnCapture(sender, frame);
   }
 
  private:

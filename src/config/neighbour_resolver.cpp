@@ -1,7 +1,5 @@
 #include "config/neighbour_resolver.h"
 
-#include <pcap/pcap.h>
-
 #include <span>
 
 #include "frames/probe_checks.h"
@@ -26,10 +24,9 @@ void TArpReplyCatcher::Disarm() {
   armed_.store(false, std::memory_order_release);
 }
 
-void TArpReplyCatcher::OnCapture(TSnoop*, PPCAP_PKTHDR PacketHeader, PETHERNET_HDR EthernetHeader) noexcept {
+void TArpReplyCatcher::OnCapture(TSnoop*, const TCapturedFrame& Frame) noexcept {
   framesSeen_.fetch_add(1, std::memory_order_relaxed);
-  if (PacketHeader == nullptr || EthernetHeader == nullptr) return;
-  const std::span<const uint8_t> frame(EthernetHeader, PacketHeader->caplen);
+  const std::span<const uint8_t> frame = Frame.Bytes;
   if (!IsArpReply(frame)) return;
   repliesSeen_.fetch_add(1, std::memory_order_relaxed);
   // The readers give nothing for a frame too short to hold the sender's addresses.

@@ -22,7 +22,7 @@ class TArpReplyCatcher final : public TCaptureHandler {
   // Zeroes the two frame counters only.
   void ResetCounters();
 
-  void OnCapture(TSnoop* Sender, PPCAP_PKTHDR PacketHeader, PETHERNET_HDR EthernetHeader) noexcept override;
+  void OnCapture(TSnoop* Sender, const TCapturedFrame& Frame) noexcept override;
 
   bool Answered() const { return answered_.load(std::memory_order_acquire); }
   // The target's MAC; valid once Answered().

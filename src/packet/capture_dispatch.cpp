@@ -1,7 +1,5 @@
 #include "packet/capture_dispatch.h"
 
-#include <pcap/pcap.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -162,12 +160,11 @@ inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<
   }
 }
 
-void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, PPCAP_PKTHDR PacketHeader,
-                                        PETHERNET_HDR EthernetHeader) noexcept {
+void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, const TCapturedFrame& Frame) noexcept {
   // 1. Wire length and a copy of the frame.
-  const uint32_t wireLength = PacketHeader->len;
-  const std::size_t captured = std::min<std::size_t>(PacketHeader->caplen, ReceiveBufferSize);
-  if (captured > 0) std::memcpy(receiveBuffer_, EthernetHeader, captured);
+  const uint32_t wireLength = Frame.WireLength;
+  const std::size_t captured = std::min<std::size_t>(Frame.Bytes.size(), ReceiveBufferSize);
+  if (captured > 0) std::memcpy(receiveBuffer_, Frame.Bytes.data(), captured);
   Dispatch<false>(std::span<const uint8_t>(receiveBuffer_, captured), wireLength);
 }
 

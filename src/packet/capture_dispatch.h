@@ -51,10 +51,8 @@ class TCaptureDispatch : public TCaptureHandler {
   TCaptureDispatch& operator=(const TCaptureDispatch&) = delete;
 
   // The dispatch of one captured frame. Sender may be null (fuzzing, benchmarks).
-  void SnoopCorvCapture(TSnoop* Sender, PPCAP_PKTHDR PacketHeader, PETHERNET_HDR EthernetHeader) noexcept;
-  void OnCapture(TSnoop* Sender, PPCAP_PKTHDR PacketHeader, PETHERNET_HDR EthernetHeader) noexcept override {
-    SnoopCorvCapture(Sender, PacketHeader, EthernetHeader);
-  }
+  void SnoopCorvCapture(TSnoop* Sender, const TCapturedFrame& Frame) noexcept;
+  void OnCapture(TSnoop* Sender, const TCapturedFrame& Frame) noexcept override { SnoopCorvCapture(Sender, Frame); }
 
   // The sender's loopback test: the same dispatch for a frame that never went to the
   // network, its length as wire length (at most ReceiveBufferSize bytes are looked at).

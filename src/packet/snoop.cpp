@@ -60,11 +60,21 @@ struct SyncDelivery {
   std::condition_variable done;
   bool delivered = false;
   bool cancelled = false;
-  pcap_pkthdr header{};
   std::vector<uint8_t> data;
+  uint32_t wireLength = 0;
+  TCaptureTimeStamp timeStamp;
 };
 
 }  // namespace
+
+struct TCustomSnoop::TLiveCapture {
+  explicit TLiveCapture(pcap_t* handle) : Handle(handle) {}
+  ~TLiveCapture() { pcap_close(Handle); }
+  TLiveCapture(const TLiveCapture&) = delete;
+  TLiveCapture& operator=(const TLiveCapture&) = delete;
+
+  pcap_t* const Handle;
+};
 
 // ---- TCustomSnoop ----
 
@@ -199,7 +209,7 @@ void TCustomSnoop::Open() {
     pcap_close(p);
     return;
   }
-  handle_ = p;
+  handle_ = std::make_unique<TLiveCapture>(p);
   sendSocket_.store(fd, std::memory_order_release);
   sourceName_ = adapterName_;
   active_.store(true, std::memory_order_release);
@@ -231,10 +241,7 @@ void TCustomSnoop::Close() {
 void TCustomSnoop::CloseHandle() {
   const int fd = sendSocket_.exchange(-1, std::memory_order_acq_rel);
   if (fd >= 0) ::close(fd);
-  if (handle_ != nullptr) {
-    pcap_close(handle_);
-    handle_ = nullptr;
-  }
+  handle_.reset();
 }
 
 void TCustomSnoop::ReapEndedThread() {
@@ -268,7 +275,7 @@ int TCustomSnoop::Send(const uint8_t* bytes, std::size_t length) {
 bool TCustomSnoop::CaptureStatistics(uint32_t& received, uint32_t& dropped) const {
   if (handle_ == nullptr) return false;
   pcap_stat stats{};
-  if (pcap_stats(handle_, &stats) != 0) return false;
+  if (pcap_stats(handle_->Handle, &stats) != 0) return false;
   received = stats.ps_recv;
   dropped = stats.ps_drop;
   return true;
@@ -280,8 +287,8 @@ TSnoop::~TSnoop() {
   Shutdown();
 }
 
-void TSnoop::DeliverCapture() {
-  if (TCaptureHandler* handler = OnCapture()) handler->OnCapture(this, CurrentHeader(), CurrentData());
+void TSnoop::DeliverCapture(const TCapturedFrame& frame) {
+  if (TCaptureHandler* handler = OnCapture()) handler->OnCapture(this, frame);
 }
 
 // ---- TSnoopThread ----
@@ -299,33 +306,31 @@ void TSnoopThread::Start() {
 
 void TSnoopThread::Terminate() {
   terminated_.store(true, std::memory_order_release);
-  if (snoop_.handle_ != nullptr) pcap_breakloop(snoop_.handle_);
+  if (snoop_.handle_ != nullptr) pcap_breakloop(snoop_.handle_->Handle);
 }
 
 void TSnoopThread::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool TSnoopThread::DeliverThroughWindowThread() {
+bool TSnoopThread::DeliverThroughWindowThread(const TCapturedFrame& frame) {
   Scheduler* scheduler = AppServices().scheduler;
   if (scheduler == nullptr) {
     // No window thread to hand over to: deliver here.
-    snoop_.DeliverCapture();
+    snoop_.DeliverCapture(frame);
     return true;
   }
   auto delivery = std::make_shared<SyncDelivery>();
-  delivery->header = *snoop_.currentHeader_;
-  const std::size_t length = std::min<std::size_t>(delivery->header.caplen, snoop_.snapLen_);
-  delivery->data.assign(snoop_.currentData_, snoop_.currentData_ + length);
+  const std::size_t length = std::min<std::size_t>(frame.Bytes.size(), snoop_.snapLen_);
+  delivery->data.assign(frame.Bytes.begin(), frame.Bytes.begin() + static_cast<std::ptrdiff_t>(length));
+  delivery->wireLength = frame.WireLength;
+  delivery->timeStamp = frame.TimeStamp;
   std::weak_ptr<TCustomSnoop*> alive = snoop_.alive_;
   scheduler->Post([alive, delivery] {
     std::lock_guard lock(delivery->mutex);
     const auto snoop = alive.lock();
     if (!delivery->cancelled && snoop) {
-      TCustomSnoop& s = **snoop;
-      s.currentHeader_ = &delivery->header;
-      s.currentData_ = delivery->data.data();
-      s.DeliverCapture();
+      (*snoop)->DeliverCapture(TCapturedFrame{delivery->data, delivery->wireLength, delivery->timeStamp});
     }
     delivery->delivered = true;
     delivery->done.notify_all();
@@ -344,7 +349,7 @@ bool TSnoopThread::DeliverThroughWindowThread() {
 
 void TSnoopThread::Execute() noexcept {
   try {
-    pcap_t* handle = snoop_.handle_;
+    pcap_t* handle = snoop_.handle_->Handle;
     const bool threadSafe = snoop_.threadSafe_;
     while (!terminated_.load(std::memory_order_acquire)) {
       pcap_pkthdr* header = nullptr;
@@ -352,12 +357,14 @@ void TSnoopThread::Execute() noexcept {
       const int result = pcap_next_ex(handle, &header, &data);
       if (terminated_.load(std::memory_order_acquire)) break;
       if (result == 1) {
-        snoop_.currentHeader_ = header;
-        snoop_.currentData_ = data;
+        // The library's header stays here: the callback gets our own view of the frame.
+        const TCapturedFrame frame{
+            std::span<const uint8_t>(data, header->caplen), header->len,
+            TCaptureTimeStamp{static_cast<int64_t>(header->ts.tv_sec), static_cast<uint32_t>(header->ts.tv_usec)}};
         if (threadSafe) {
-          DeliverThroughWindowThread();
+          DeliverThroughWindowThread(frame);
         } else {
-          snoop_.DeliverCapture();
+          snoop_.DeliverCapture(frame);
         }
         continue;
       }

@@ -39,16 +39,9 @@
 #include <vector>
 
 #include "packet/capture_adapters.h"
-
-struct pcap;
-struct pcap_pkthdr;
+#include "packet/captured_frame.h"
 
 namespace corv {
-
-// The library's per-frame header (time stamp, captured length, wire length) and the
-// first byte of the frame.
-using PPCAP_PKTHDR = const pcap_pkthdr*;
-using PETHERNET_HDR = const uint8_t*;
 
 class TSnoop;
 
@@ -58,7 +51,7 @@ class TCaptureHandler {
  public:
   virtual ~TCaptureHandler() = default;
   // The frame is valid only during the call; copy what is needed. Must not throw.
-  virtual void OnCapture(TSnoop* Sender, PPCAP_PKTHDR PacketHeader, PETHERNET_HDR EthernetHeader) noexcept = 0;
+  virtual void OnCapture(TSnoop* Sender, const TCapturedFrame& Frame) noexcept = 0;
 };
 using TOnCaptureEvent = TCaptureHandler*;
 
@@ -107,10 +100,7 @@ class TCustomSnoop {
   const std::vector<std::string>& AdapterNames() const { return names_; }
   const std::vector<std::string>& AdapterDescriptions() const { return descriptions_; }
   const std::string& SourceName() const { return sourceName_; }
-  pcap* Handle() const { return handle_; }
   bool HasCaptureThread() const;
-  PPCAP_PKTHDR CurrentHeader() const { return currentHeader_; }
-  PETHERNET_HDR CurrentData() const { return currentData_; }
 
   void Open();
   void Close();
@@ -124,14 +114,16 @@ class TCustomSnoop {
   bool CaptureStatistics(uint32_t& received, uint32_t& dropped) const;
 
  protected:
-  // Hands CurrentHeader and CurrentData to the callback.
-  virtual void DeliverCapture() = 0;
+  // Hands the frame to the callback.
+  virtual void DeliverCapture(const TCapturedFrame& frame) = 0;
   // Stops the capture thread and closes the handle without any report. A derived class
   // calls it in its destructor, before the callback it delivers to goes away.
   void Shutdown();
 
  private:
   friend class TSnoopThread;
+  // The library's open capture; only snoop.cpp knows what it is.
+  struct TLiveCapture;
   void ListAdapters();
   void Select(int index);
   void ClearSelection();
@@ -157,11 +149,9 @@ class TCustomSnoop {
   std::vector<std::string> names_;
   std::vector<std::string> descriptions_;
   std::string sourceName_;
-  pcap* handle_ = nullptr;
+  std::unique_ptr<TLiveCapture> handle_;
   std::atomic<int> sendSocket_{-1};
   std::unique_ptr<TSnoopThread> thread_;
-  PPCAP_PKTHDR currentHeader_ = nullptr;
-  PETHERNET_HDR currentData_ = nullptr;
   // Lets work posted to the window thread find out that this object is gone.
   std::shared_ptr<TCustomSnoop*> alive_;
 };
@@ -176,7 +166,7 @@ class TSnoop : public TCustomSnoop {
   void SetOnCapture(TOnCaptureEvent handler) { onCapture_.store(handler, std::memory_order_release); }
 
  protected:
-  void DeliverCapture() override;
+  void DeliverCapture(const TCapturedFrame& frame) override;
 
  private:
   std::atomic<TCaptureHandler*> onCapture_{nullptr};
@@ -201,7 +191,7 @@ class TSnoopThread {
 
  private:
   void Execute() noexcept;
-  bool DeliverThroughWindowThread();
+  bool DeliverThroughWindowThread(const TCapturedFrame& frame);
 
   TCustomSnoop& snoop_;
   std::thread thread_;

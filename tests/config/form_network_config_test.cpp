@@ -3,7 +3,6 @@
 #include "config/form_network_config.h"
 
 #include <gtest/gtest.h>
-#include <pcap/pcap.h>
 
 #include <filesystem>
 
@@ -68,9 +67,8 @@ class FakeAdapter final : public TChosenAdapterAccess {
       if (ip != asked || handler_ == nullptr || !open_) continue;
       TProbeFrame reply;
       BuildArpFrame(reply, mac, mac, ip, 2, IpFromBytes(bytes + 28), MacFromBytes(bytes + 6));
-      pcap_pkthdr header{};
-      header.caplen = header.len = reply.Length;
-      handler_->OnCapture(nullptr, &header, reply.Bytes.data());
+      handler_->OnCapture(nullptr,
+                          TCapturedFrame{std::span<const uint8_t>(reply.Bytes.data(), reply.Length), reply.Length, {}});
     }
     return open_;
   }
@@ -99,7 +97,7 @@ class FakeAdapter final : public TChosenAdapterAccess {
 
 class OtherHandler final : public TCaptureHandler {
  public:
-  void OnCapture(TSnoop*, PPCAP_PKTHDR, PETHERNET_HDR) noexcept override {}
+  void OnCapture(TSnoop*, const TCapturedFrame&) noexcept override {}
 };
 
 TIpAddress Ip(const char* text) {

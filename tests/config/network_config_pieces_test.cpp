@@ -1,7 +1,6 @@
 // The pieces of the network configuration: the status lamp decision, the address
 // histories, NETCFG.INI, the view of the kernel's adapter table and the ARP watcher.
 #include <gtest/gtest.h>
-#include <pcap/pcap.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -278,9 +277,7 @@ TEST(ArpReplyCatcher, TakesOnlyACompleteReplyFromTheTarget) {
   BuildArpFrame(other, router, router, TIpAddress{{10, 0, 0, 9}}, 2, TIpAddress{{10, 0, 0, 1}}, BroadcastMac);
   BuildArpFrame(request, router, router, target, 1, TIpAddress{{10, 0, 0, 1}}, BroadcastMac);
   auto deliver = [](TArpReplyCatcher& c, const TProbeFrame& f, uint32_t length) {
-    pcap_pkthdr header{};
-    header.caplen = header.len = length;
-    c.OnCapture(nullptr, &header, f.Bytes.data());
+    c.OnCapture(nullptr, TCapturedFrame{std::span<const uint8_t>(f.Bytes.data(), length), length, {}});
   };
   struct Case {
     const char* name;

@@ -1,7 +1,6 @@
 // The interface status window on screen: every control has its widget, and the figures
 // the dispatch counts appear in the window as the refresh timer runs.
 #include <gtest/gtest.h>
-#include <pcap/pcap.h>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -47,11 +46,10 @@ class VantorDriverViewTest : public ServicesTest {
     }
     BuildTestFrame(frame, TMacAddress{{4, 4, 4, 4, 4, 4}}, false, "", 0, 0xAA);
     SetFrameLength(frame, 100);
-    pcap_pkthdr header{};
-    header.caplen = header.len = 100;
+    const TCapturedFrame captured{std::span<const uint8_t>(frame.data(), 100), 100, {}};
     for (int i = 0; i < count; ++i) {
       SetFrameNumber(frame, static_cast<uint32_t>(i));
-      driver_->SnoopCorvCapture(nullptr, &header, frame.data());
+      driver_->SnoopCorvCapture(nullptr, captured);
     }
   }
 

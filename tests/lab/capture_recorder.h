@@ -1,8 +1,6 @@
 #pragma once
 // A capture callback for lab tests: keeps a copy of every frame it is handed, with the
 // thread it ran on. Thread-safe.
-#include <pcap/pcap.h>
-
 #include <mutex>
 #include <span>
 #include <thread>
@@ -21,10 +19,10 @@ class TCaptureRecorder final : public TCaptureHandler {
     int64_t TimeUs = 0;  // the capture's time stamp, microseconds
   };
 
-  void OnCapture(TSnoop*, PPCAP_PKTHDR header, PETHERNET_HDR data) noexcept override {
+  void OnCapture(TSnoop*, const TCapturedFrame& frame) noexcept override {
     std::lock_guard lock(mutex_);
-    frames_.push_back({std::vector<uint8_t>(data, data + header->caplen), header->len, std::this_thread::get_id(),
-                       static_cast<int64_t>(header->ts.tv_sec) * 1000000 + header->ts.tv_usec});
+    frames_.push_back({std::vector<uint8_t>(frame.Bytes.begin(), frame.Bytes.end()), frame.WireLength,
+                       std::this_thread::get_id(), frame.TimeStamp.InMicroseconds()});
   }
 
   std::vector<Frame> Frames() const {

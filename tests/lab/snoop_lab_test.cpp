@@ -239,6 +239,56 @@ TEST_F(SnoopLab, ThreadSafeCaptureDeliversOnTheWindowThread) {
   EXPECT_FALSE(b.Active());
 }
 
+// The callback's view of a frame the capture cut short: the captured bytes, the length on
+// the wire and the kernel's time stamp, whether it runs on the capture thread or on the
+// window thread.
+TEST_F(SnoopLab, TheCallbackSeesTheCapturedBytesTheWireLengthAndTheTimeStamp) {
+  const auto realtimeUs = [] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  uint8_t marker = 10;
+  for (const bool threadSafe : {false, true}) {
+    SCOPED_TRACE(threadSafe ? "window thread" : "capture thread");
+    TCaptureRecorder atB;
+    TNetnsScope inB(B().Namespace);
+    TSnoop b;
+    b.SetThreadSafe(threadSafe);
+    b.SetSnapLen(100);
+    b.SetAdapterIndex(0);
+    b.SetOnCapture(&atB);
+    b.Open();
+    ASSERT_TRUE(b.Active()) << b.LastError();
+    std::vector<uint8_t> frame = MarkedFrame(B().Mac, A().Mac, ++marker, 300);
+    for (std::size_t i = 16; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i);
+    int64_t before = 0;
+    {
+      TNetnsScope inA(A().Namespace);
+      TSnoop sender;
+      sender.SetAdapterIndex(0);
+      sender.SetCaptureEnabled(false);
+      sender.Open();
+      ASSERT_TRUE(sender.Active()) << sender.LastError();
+      before = realtimeUs();
+      EXPECT_EQ(sender.Send(frame.data(), frame.size()), 0);
+      sender.Close();
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      time_.RunPosted();
+      return atB.Matching(HasMarker(marker)).size() == 1;
+    }));
+    const int64_t after = realtimeUs();
+    const TCaptureRecorder::Frame seen = atB.Matching(HasMarker(marker))[0];
+    EXPECT_EQ(seen.Bytes, std::vector<uint8_t>(frame.begin(), frame.begin() + 100));
+    EXPECT_EQ(seen.WireLength, 300u);
+    // Stamped by the kernel between the send and the callback (a millisecond of slack
+    // for the clocks' granularity).
+    EXPECT_GE(seen.TimeUs, before - 1000);
+    EXPECT_LE(seen.TimeUs, after + 1000);
+    b.Close();
+  }
+}
+
 // When the interface goes away the capture thread ends by itself; its end handler (on
 // the window thread) closes the handle, clears Active and reports the read error.
 TEST_F(SnoopLab, TheCaptureThreadEndsWhenTheInterfaceDisappears) {

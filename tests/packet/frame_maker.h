@@ -1,8 +1,6 @@
 #pragma once
 // Test frames for the dispatch tests, built with the sender's own builders, and a way
 // to hand a frame to a capture callback as the capture thread does.
-#include <pcap/pcap.h>
-
 #include <cstring>
 #include <span>
 #include <string>
@@ -76,10 +74,8 @@ inline std::vector<uint8_t> IpTestFrame(const TestFrameSpec& s, const TIpAddress
 // Hands bytes to a capture callback with the captured length and a wire length (the
 // captured length unless given).
 inline void Deliver(TCaptureHandler& handler, std::span<const uint8_t> bytes, uint32_t wireLength = 0) {
-  pcap_pkthdr header{};
-  header.caplen = static_cast<uint32_t>(bytes.size());
-  header.len = wireLength != 0 ? wireLength : header.caplen;
-  handler.OnCapture(nullptr, &header, bytes.data());
+  const TCapturedFrame frame{bytes, wireLength != 0 ? wireLength : static_cast<uint32_t>(bytes.size()), {}};
+  handler.OnCapture(nullptr, frame);
 }
 
 }  // namespace corv::testing
