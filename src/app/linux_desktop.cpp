@@ -9,12 +9,12 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <algorithm>
 #include <thread>
 
+#include "common/file_routines.h"
 #include "common/text.h"
 
 extern char** environ;
@@ -66,13 +66,6 @@ int64_t NowMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> SearchDirs() {
   std::vector<std::string> dirs;
   const char* home = std::getenv("HOME");
@@ -102,7 +95,7 @@ std::vector<std::string> DefaultHandler(const std::string& mimeType) {
   entry = Trim(entry);
   if (entry.empty() || entry.find('/') != std::string::npos) return {};
   for (const std::string& dir : SearchDirs()) {
-    const std::string text = ReadText(dir + entry);
+    const std::string text = ReadWholeFile(dir + entry);
     if (!text.empty()) return DesktopEntryCommand(text);
   }
   return {};

@@ -5,9 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "common/error_names.h"
 #include "common/services.h"
 #include "common/text.h"
@@ -184,12 +181,40 @@ std::string NativePath(std::string_view path) {
   return result;
 }
 
+WholeFile ReadWholeFileChecked(const std::string& path) {
+  WholeFile file;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    file.Error = errno;
+    return file;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    file.Error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    file.Error = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    file.NotRegular = true;
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        file.Error = errno;
+        file.Content.clear();
+        break;
+      }
+      file.Content.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return file;
+}
+
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  return ReadWholeFileChecked(path).Content;
 }
 
 }  // namespace corv

@@ -65,8 +65,22 @@ bool AppendTextFileQuiet(TextFile& file, const std::string& path, std::string& m
 // reads "?"); LastIoResult holds the real errno. False then.
 bool DeleteFileReporting(const std::string& path);
 
-// The whole content of the file at path, as bytes; empty when it cannot be read. No
-// report: for files whose absence is normal (system tables, optional lists).
+// The whole content of a file, or why it could not be read.
+struct WholeFile {
+  std::string Content;      // empty unless Ok()
+  int Error = 0;            // the errno of the failed open, status or read; EISDIR for a folder
+  bool NotRegular = false;  // neither a regular file nor a folder (a FIFO, a device, a socket)
+  bool Ok() const { return Error == 0 && !NotRegular; }
+};
+// Reads the regular file at path whole, for every reader of whole files of the programs.
+// It is opened non-blocking, so that a FIFO put at the path cannot stall the caller, and
+// anything but a regular file is refused unread. No report, and LastIoResult is left
+// alone: the caller words the failure. Any thread.
+WholeFile ReadWholeFileChecked(const std::string& path);
+
+// The whole content of the file at path, as bytes; empty when it cannot be read
+// (ReadWholeFileChecked). No report: for files whose absence is normal (system tables,
+// optional lists). Any thread.
 std::string ReadWholeFile(const std::string& path);
 
 // The size of the file at path in bytes; 0 when it cannot be opened for reading or is

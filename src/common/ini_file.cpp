@@ -2,15 +2,14 @@
 
 #include "common/atomic_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
 #include "common/error_names.h"
+#include "common/file_routines.h"
 #include "common/text.h"
 
 namespace corv {
@@ -85,40 +84,16 @@ bool IniFile::Load() {
     return false;
   };
 
-  // Non-blocking, so that a FIFO at the path cannot stall the program; it is refused below.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    // Nothing stored there: an empty file, which Save may create.
-    if (errno == ENOENT || errno == ENOTDIR) {
-      loaded_ = true;
-      return true;
-    }
-    return fail(SystemErrorText(errno));
+  // A FIFO at the path is refused unread, so it cannot stall the program.
+  const WholeFile file = ReadWholeFileChecked(path_);
+  // Nothing stored there: an empty file, which Save may create.
+  if (file.Error == ENOENT || file.Error == ENOTDIR) {
+    loaded_ = true;
+    return true;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(SystemErrorText(err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(S_ISDIR(st.st_mode) ? SystemErrorText(EISDIR) : "it is not a regular file");
-  }
-  std::string data;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(SystemErrorText(err));
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  if (file.NotRegular) return fail("it is not a regular file");
+  if (file.Error != 0) return fail(SystemErrorText(file.Error));
+  const std::string& data = file.Content;
 
   if (data.find('\0') != std::string::npos) return fail("it contains NUL bytes, so it is not a text file");
   std::string_view view = data;

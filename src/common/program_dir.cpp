@@ -2,7 +2,6 @@
 
 #include "common/atomic_file.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <system_error>
 
 #include "common/error_names.h"
+#include "common/file_routines.h"
 #include "common/text.h"
 
 namespace corv {
@@ -70,33 +70,13 @@ std::string AccountHome() {
   return "";
 }
 
-// The whole content of a file; false with errno set when it cannot be read.
-bool ReadAll(const fs::path& path, std::string& data) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      errno = code;
-      return false;
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 // Copies source to target under a temporary name first; empty on success, else the error.
 std::string CopyFileAtomically(const fs::path& source, const fs::path& target) {
-  std::string content;
-  if (!ReadAll(source, content)) return "Cannot read " + Quoted(source.string()) + ": " + ErrorText(errno);
+  const WholeFile file = ReadWholeFileChecked(source.string());
+  if (file.NotRegular) return "Cannot read " + Quoted(source.string()) + ": it is not a regular file";
+  if (!file.Ok()) return "Cannot read " + Quoted(source.string()) + ": " + ErrorText(file.Error);
   std::string error;
-  WriteFileAtomic(target.string(), content, error);
+  WriteFileAtomic(target.string(), file.Content, error);
   return error;
 }
 

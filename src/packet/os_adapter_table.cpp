@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
+
+#include "common/file_routines.h"
 
 namespace corv {
 
@@ -25,11 +26,8 @@ std::string IpText(const sockaddr* sa) {
 
 std::string ReadRouteTable() {
   for (const char* path : {"/proc/thread-self/net/route", "/proc/self/net/route"}) {
-    std::ifstream in(path);
-    if (!in) continue;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    WholeFile table = ReadWholeFileChecked(path);
+    if (table.Ok()) return std::move(table.Content);
   }
   return {};
 }

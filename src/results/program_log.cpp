@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "common/atomic_file.h"
@@ -196,14 +194,12 @@ void ProgramLog::LoadTodaysProgramLog() {
   const std::string path = DayTablePath(Today());
   if (!FileExists(path)) return;
   ResetProgramLog();
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  std::string text = content.str();
+  const WholeFile table = ReadWholeFileChecked(path);
+  std::string text = table.Content;
   if (!IsValidUtf8(text)) text = Latin1ToUtf8(text);
   Grid& g = form_.StringGridLog;
   std::string error;
-  if (!in.good() && !in.eof()) error = "cannot be read";
+  if (!table.Ok()) error = "cannot be read";
   if (error.empty() && GridFromCellText(g, text, error) && g.ColCount() != 4) {
     error = "the table has " + std::to_string(g.ColCount()) + " columns instead of 4";
   }

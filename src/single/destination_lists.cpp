@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/atomic_file.h"
+#include "common/file_routines.h"
 #include "common/text.h"
 
 namespace corv {
@@ -17,22 +16,16 @@ bool ReadWhole(const std::string& path, std::string& content, bool& missing, std
   std::error_code ec;
   missing = !std::filesystem::exists(path, ec);
   if (missing) return true;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  WholeFile file = ReadWholeFileChecked(path);
+  if (file.NotRegular || file.Error == EISDIR) {
     error = "Cannot read \"" + path + "\": it is not a file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "Cannot read \"" + path + "\": " + std::strerror(errno);
+  if (!file.Ok()) {
+    error = "Cannot read \"" + path + "\": " + std::strerror(file.Error);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = "Cannot read \"" + path + "\"";
-    return false;
-  }
-  content = text.str();
+  content = std::move(file.Content);
   return true;
 }
 

@@ -404,6 +404,50 @@ TEST_F(FileRoutinesTest, FileSizeOf) {
   EXPECT_TRUE(dialogs_.Messages.empty());
 }
 
+// ---------------------------------------------------------------- ReadWholeFileChecked
+
+// Every reader of whole files goes through here: what it reads must be the file byte for
+// byte, and whatever it cannot read must come back with the reason, quickly.
+TEST_F(FileRoutinesTest, ReadWholeFileGivesTheBytesOrWhyNot) {
+  std::string big;  // more than one read's worth, with NUL bytes and CR LF
+  for (int i = 0; i < 70000; ++i) big += static_cast<char>(i % 251);
+  WriteFile(TempPath("big.bin"), big);
+  WriteFile(TempPath("empty.txt"), "");
+  WriteFile(TempPath("plain"), "x");
+  fs::create_directory(TempPath("folder"));
+  const std::string fifo = TempPath("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);  // no writer: a blocking open would never return
+  WriteFile(TempPath("locked.txt"), "secret");
+  ASSERT_EQ(::chmod(TempPath("locked.txt").c_str(), 0), 0);
+
+  struct Case {
+    std::string path;
+    std::string content;
+    int error;
+    bool notRegular;
+  };
+  std::vector<Case> cases = {
+      {TempPath("big.bin"), big, 0, false},         {TempPath("empty.txt"), "", 0, false},
+      {TempPath("missing.txt"), "", ENOENT, false}, {TempPath("plain/below"), "", ENOTDIR, false},
+      {TempPath("folder"), "", EISDIR, false},      {fifo, "", 0, true},
+  };
+  // root reads a file without read rights all the same.
+  if (::geteuid() != 0) cases.push_back({TempPath("locked.txt"), "", EACCES, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const WholeFile file = ReadWholeFileChecked(c.path);
+    EXPECT_EQ(file.Content, c.content);
+    EXPECT_EQ(file.Error, c.error);
+    EXPECT_EQ(file.NotRegular, c.notRegular);
+    EXPECT_EQ(file.Ok(), c.error == 0 && !c.notRegular);
+    EXPECT_EQ(ReadWholeFile(c.path), c.content);
+  }
+  // The kernel's tables say they are empty (size 0) and still have content.
+  EXPECT_NE(ReadWholeFile("/proc/self/status").find("Pid:"), std::string::npos);
+  EXPECT_EQ(LastIoResult(), -12345);  // no report, nothing set
+  EXPECT_TRUE(dialogs_.Messages.empty());
+}
+
 // ---------------------------------------------------------------- GetFileTimes
 
 // Sets the process's time zone for the life of the object.
