@@ -2,31 +2,33 @@
 
 #include <cstdlib>
 
+#include "common/command_line.h"
+
 namespace corv {
+
+namespace {
+
+constexpr CommandLineOption kOptions[] = {
+    {"--headless"},         {"--help"},           {"-h"},
+    {"--version"},          {"--json"},           {"--program-dir", true},
+    {"--screenshot", true}, {"--adapter", true},  {"--echo-test", true},
+    {"--type", true},       {"--graphs", true},   {"--port", true},
+    {"--length", true},     {"--interval", true}, {"--duration", true},
+};
+
+}  // namespace
 
 CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displayAvailable) {
   CommandOptions o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const auto value = [&](const std::string& name, std::string& into) {
-      if (a == name) {
-        if (i + 1 >= argc) {
-          o.Error = name + " needs a value";
-        } else {
-          into = argv[++i];
-        }
-        return true;
-      }
-      if (a.rfind(name + "=", 0) == 0) {
-        into = a.substr(name.size() + 1);
-        return true;
-      }
-      return false;
-    };
+  const CommandLine line = ReadCommandLine(kOptions, argc, argv);
+  o.Error = line.Error;
+  o.Params = line.Positional;
+  for (const GivenOption& given : line.Options) {
+    const std::string& name = given.Name;
+    const std::string& text = given.Value;
     // A whole number within [low, high]; anything else is an error that names the option.
-    const auto number = [&](const std::string& name, int low, int high, int& into) {
-      std::string text;
-      if (!value(name, text)) return false;
+    const auto number = [&](const char* option, int low, int high, int& into) {
+      if (name != option) return false;
       char* end = nullptr;
       const long n = text.empty() ? -1 : std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != 0 || n < low || n > high) {
@@ -39,24 +41,29 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       }
       return true;
     };
-    if (a == "--headless") {
+    if (name == "--headless") {
       o.Headless = true;
-    } else if (a == "--help" || a == "-h") {
+    } else if (name == "--help" || name == "-h") {
       o.Help = true;
-    } else if (a == "--version") {
+    } else if (name == "--version") {
       o.Version = true;
-    } else if (a == "--json") {
+    } else if (name == "--json") {
       o.Json = true;
-    } else if (value("--program-dir", o.ProgramDir) || value("--screenshot", o.Screenshot) ||
-               value("--adapter", o.Adapter) || value("--echo-test", o.EchoTest) || value("--type", o.EchoTestType) ||
-               value("--graphs", o.EchoTestGraphs)) {
+    } else if (name == "--program-dir") {
+      o.ProgramDirs.push_back(text);
+    } else if (name == "--screenshot") {
+      o.Screenshot = text;
+    } else if (name == "--adapter") {
+      o.Adapter = text;
+    } else if (name == "--echo-test") {
+      o.EchoTest = text;
+    } else if (name == "--type") {
+      o.EchoTestType = text;
+    } else if (name == "--graphs") {
+      o.EchoTestGraphs = text;
     } else if (number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
                number("--interval", 1, 10000, o.EchoTestInterval) ||
                number("--duration", 1, 86400, o.EchoTestDuration)) {
-    } else if (a.rfind("--", 0) == 0) {
-      o.Error = "unknown option " + a;
-    } else {
-      o.Params.push_back(a);
     }
   }
   if (!displayAvailable) o.Headless = true;

@@ -12,7 +12,8 @@ struct CommandOptions {
   bool Headless = false;
   bool Help = false;
   bool Version = false;
-  std::string ProgramDir;  // --program-dir DIR (also read by the program folder rule)
+  // --program-dir DIR, every one given, in order: the program folder's rule chooses.
+  std::vector<std::string> ProgramDirs;
   std::string Screenshot;  // --screenshot FILE: picture of the main window, then end
   std::string Adapter;     // --adapter IFNAME: the capture adapter of this run
   // --echo-test DEST and its settings: one test with echo from the command line. Empty

@@ -87,23 +87,11 @@ ProgramDirChoice ChooseProgramDir(const ProgramDirInputs& in,
   static constexpr std::string_view kOption = "--program-dir";
   std::string given;
   std::string note;
-  for (std::size_t i = 0; i < in.Args.size(); ++i) {
-    const std::string& arg = in.Args[i];
-    std::string value;
-    bool named = false;
-    if (arg == kOption) {
-      named = true;
-      if (i + 1 < in.Args.size()) value = in.Args[++i];
-    } else if (arg.size() > kOption.size() && arg.compare(0, kOption.size(), kOption) == 0 &&
-               arg[kOption.size()] == '=') {
-      named = true;
-      value = arg.substr(kOption.size() + 1);
-    }
-    if (!named) continue;
-    if (value.empty()) {
+  for (const std::string& dir : in.GivenDirs) {
+    if (dir.empty()) {
       note = "; " + std::string(kOption) + " without a folder was ignored";
     } else {
-      given = value;
+      given = dir;
     }
   }
   const std::string env_name = UpperAscii(in.AppName) + "_HOME";
@@ -129,10 +117,10 @@ std::string ExecutableDir() {
   return WithSlash(exe.parent_path().string());
 }
 
-ProgramDirChoice ProgramDirForThisProcess(const std::string& appName, int argc, char** argv) {
+ProgramDirChoice ProgramDirForThisProcess(const std::string& appName, const std::vector<std::string>& givenDirs) {
   ProgramDirInputs in;
   in.AppName = appName;
-  for (int i = 1; i < argc; ++i) in.Args.emplace_back(argv[i]);
+  in.GivenDirs = givenDirs;
   auto env = [](const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return std::string(value ? value : "");

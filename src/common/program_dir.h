@@ -20,13 +20,14 @@
 namespace corv {
 
 struct ProgramDirInputs {
-  std::string AppName;            // "corv" or "mirrix"
-  std::vector<std::string> Args;  // the command line without the program's own name
-  std::string EnvHome;            // the value of CORV_HOME / MIRRIX_HOME; empty when unset
-  std::string ExecutableDir;      // the folder of the executable
-  std::string XdgDataHome;        // the value of XDG_DATA_HOME; empty when unset
-  std::string Home;               // the user's home folder
-  std::string CurrentDir;         // relative folders given by the user are taken from here
+  std::string AppName;  // "corv" or "mirrix"
+  // The folders given with --program-dir, in the order the command line gave them.
+  std::vector<std::string> GivenDirs;
+  std::string EnvHome;        // the value of CORV_HOME / MIRRIX_HOME; empty when unset
+  std::string ExecutableDir;  // the folder of the executable
+  std::string XdgDataHome;    // the value of XDG_DATA_HOME; empty when unset
+  std::string Home;           // the user's home folder
+  std::string CurrentDir;     // relative folders given by the user are taken from here
 };
 
 struct ProgramDirChoice {
@@ -35,23 +36,23 @@ struct ProgramDirChoice {
   std::string Error;   // ProgramDirForThisProcess: why the folder could not be created; else empty
 };
 
-// The first of: the folder given by "--program-dir DIR" or "--program-dir=DIR" (the
-// last one given wins; a relative one is taken from CurrentDir); EnvHome (likewise);
-// ExecutableDir when isWritableDir says it is writable; XdgDataHome/<app>/ when
-// XdgDataHome is an absolute path (a relative one is ignored, as the XDG rules say),
-// else Home/.local/share/<app>/; and, with no home at all, ExecutableDir anyway.
-// A "--program-dir" without a folder is ignored, and Reason says so.
+// The first of: the folder given last in GivenDirs (a relative one is taken from
+// CurrentDir); EnvHome (likewise); ExecutableDir when isWritableDir says it is writable;
+// XdgDataHome/<app>/ when XdgDataHome is an absolute path (a relative one is ignored, as
+// the XDG rules say), else Home/.local/share/<app>/; and, with no home at all,
+// ExecutableDir anyway. An empty folder ("--program-dir=") is ignored, and Reason says so.
 ProgramDirChoice ChooseProgramDir(const ProgramDirInputs& in,
                                   const std::function<bool(const std::string&)>& isWritableDir);
 
 // The folder of the running executable (from /proc/self/exe); empty when unknown.
 std::string ExecutableDir();
 
-// ChooseProgramDir with this process's command line (argv[0] is skipped) and
-// environment: CORV_HOME for "corv", MIRRIX_HOME for "mirrix" (the upper-case app
-// name and "_HOME"), XDG_DATA_HOME, HOME (else the home folder of the user's account).
-// Creates the chosen folder with its parents when missing; Error says when it cannot.
-ProgramDirChoice ProgramDirForThisProcess(const std::string& appName, int argc, char** argv);
+// ChooseProgramDir with the folders given on this process's command line (givenDirs, as
+// the program's option reader found them) and its environment: CORV_HOME for "corv",
+// MIRRIX_HOME for "mirrix" (the upper-case app name and "_HOME"), XDG_DATA_HOME, HOME
+// (else the home folder of the user's account). Creates the chosen folder with its
+// parents when missing; Error says when it cannot.
+ProgramDirChoice ProgramDirForThisProcess(const std::string& appName, const std::vector<std::string>& givenDirs);
 
 // Where the shipped files of appName are: <exe dir>/../share/<app>/ of an installed
 // program when that folder exists; else, for a program run from the build tree, a

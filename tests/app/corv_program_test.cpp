@@ -219,7 +219,7 @@ TEST(CommandOptions, OwnOptionsAndTheSystemsParameters) {
   CommandOptions o = ParseCommandOptions(7, argv, true);
   EXPECT_EQ(o.Adapter, "eth1");
   EXPECT_TRUE(o.Headless);
-  EXPECT_EQ(o.ProgramDir, "/srv/corv");
+  EXPECT_EQ(o.ProgramDirs, std::vector<std::string>{"/srv/corv"});
   EXPECT_EQ(o.Params, (std::vector<std::string>{"ECHO", "/INI:/x/A.ini"}));
   EXPECT_TRUE(o.Error.empty());
 

@@ -16,10 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ProgramDir, ChoiceInOrderOfPrecedence) {
-  const ProgramDirInputs base{"corv", {"--headless"}, "", "/opt/corv/bin", "/home/u/data", "/home/u", "/work"};
+  const ProgramDirInputs base{"corv", {}, "", "/opt/corv/bin", "/home/u/data", "/home/u", "/work"};
   struct Case {
     const char* name;
-    std::vector<std::string> args;
+    std::vector<std::string> given;  // the folders of --program-dir, in order
     std::string env_home;
     bool exe_writable;
     std::string xdg;
@@ -28,27 +28,13 @@ TEST(ProgramDir, ChoiceInOrderOfPrecedence) {
     std::string reason_part;
   };
   const std::vector<Case> cases = {
-      {"option with a separate folder",
-       {"--program-dir", "/srv/a"},
-       "/env",
-       true,
-       "/x",
-       "/h",
-       "/srv/a/",
-       "--program-dir"},
-      {"option with =", {"PROFILE:x", "--program-dir=/srv/b/"}, "/env", true, "/x", "/h", "/srv/b/", "--program-dir"},
-      {"last option wins", {"--program-dir=/srv/a", "--program-dir", "/srv/c"}, "", true, "/x", "/h", "/srv/c/", ""},
-      {"relative option is taken from the current folder",
-       {"--program-dir", "data"},
-       "",
-       true,
-       "",
-       "",
-       "/work/data/",
-       ""},
-      {"option without a folder is ignored", {"--program-dir"}, "/env", true, "", "", "/env/", "ignored"},
-      {"empty option is ignored", {"--program-dir="}, "", true, "", "", "/opt/corv/bin/", "ignored"},
-      {"a longer option is another option", {"--program-directory=/srv/a"}, "", true, "", "", "/opt/corv/bin/", ""},
+      {"given folder", {"/srv/a"}, "/env", true, "/x", "/h", "/srv/a/", "--program-dir"},
+      {"given folder ending with /", {"/srv/b/"}, "/env", true, "/x", "/h", "/srv/b/", "--program-dir"},
+      {"last option wins", {"/srv/a", "/srv/c"}, "", true, "/x", "/h", "/srv/c/", ""},
+      {"relative option is taken from the current folder", {"data"}, "", true, "", "", "/work/data/", ""},
+      {"empty option is ignored", {""}, "", true, "", "", "/opt/corv/bin/", "ignored"},
+      {"empty option after a folder is ignored", {"/srv/a", ""}, "/env", true, "", "", "/srv/a/", "--program-dir"},
+      {"empty option before the environment", {""}, "/env", true, "", "", "/env/", "ignored"},
       {"environment", {}, "/env/home", true, "/x", "/h", "/env/home/", "CORV_HOME"},
       {"relative environment", {}, "rel", true, "/x", "/h", "/work/rel/", "CORV_HOME"},
       {"writable executable folder", {}, "", true, "/x", "/h", "/opt/corv/bin/", "own folder"},
@@ -60,7 +46,7 @@ TEST(ProgramDir, ChoiceInOrderOfPrecedence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramDirInputs in = base;
-    in.Args = c.args;
+    in.GivenDirs = c.given;
     in.EnvHome = c.env_home;
     in.XdgDataHome = c.xdg;
     in.Home = c.home;
@@ -95,19 +81,13 @@ class ProgramDirTest : public ServicesTest {
 TEST_F(ProgramDirTest, ThisProcessCreatesTheChosenFolder) {
   const std::string wanted = TempPath("home/a/b");
   ASSERT_EQ(::setenv("CORV_HOME", wanted.c_str(), 1), 0);
-  char name[] = "corv";
-  char* argv[] = {name, nullptr};
-  ProgramDirChoice choice = ProgramDirForThisProcess("corv", 1, argv);
+  ProgramDirChoice choice = ProgramDirForThisProcess("corv", {});
   EXPECT_EQ(choice.Dir, wanted + "/");
   EXPECT_EQ(choice.Error, "");
   EXPECT_TRUE(fs::is_directory(wanted));
 
   WriteFile(TempPath("plain"), "x");
-  const std::string impossible = "--program-dir=" + TempPath("plain/home");
-  std::vector<char> option(impossible.begin(), impossible.end());
-  option.push_back('\0');
-  char* argv2[] = {name, option.data(), nullptr};
-  choice = ProgramDirForThisProcess("corv", 2, argv2);
+  choice = ProgramDirForThisProcess("corv", {TempPath("plain/home")});
   EXPECT_EQ(choice.Dir, TempPath("plain/home") + "/");
   EXPECT_NE(choice.Error.find(TempPath("plain/home")), std::string::npos) << choice.Error;
   EXPECT_NE(choice.Error.find("ENOTDIR"), std::string::npos) << choice.Error;

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
       corv::Services{&clock, &scheduler, options.Headless ? static_cast<corv::Dialogs*>(&headlessDialogs) : &qtDialogs,
                      options.Headless ? static_cast<corv::Browser*>(&headlessBrowser) : &browser};
 
-  const corv::ProgramDirChoice home = corv::ProgramDirForThisProcess("corv", argc, argv);
+  const corv::ProgramDirChoice home = corv::ProgramDirForThisProcess("corv", options.ProgramDirs);
   if (home.Dir.empty() || !home.Error.empty()) {
     std::fprintf(stderr, "corv: no program folder: %s %s\n", home.Reason.c_str(), home.Error.c_str());
     return 2;

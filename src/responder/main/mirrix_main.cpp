@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/command_line.h"
 #include "common/headless_dialogs.h"
 #include "common/program_dir.h"
 #include "common/qt/qt_scheduler.h"
@@ -61,29 +62,24 @@ struct Options {
   bool Headless = false;
   bool Help = false;
   bool Version = false;
+  std::vector<std::string> ProgramDirs;  // --program-dir DIR, in order: the program folder's rule chooses
   std::string Error;
   std::vector<std::string> Parameters;  // what the window sees ("GO")
 };
 
+constexpr corv::CommandLineOption kOptions[] = {
+    {"--headless"}, {"--help"}, {"-h"}, {"--version"}, {"--program-dir", true},
+};
+
 Options ParseOptions(int argc, char** argv) {
+  const corv::CommandLine line = corv::ReadCommandLine(kOptions, argc, argv);
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--headless") {
-      o.Headless = true;
-    } else if (a == "--help" || a == "-h") {
-      o.Help = true;
-    } else if (a == "--version") {
-      o.Version = true;
-    } else if (a == "--program-dir") {
-      ++i;  // its folder is read by the program folder's choice
-    } else if (a.rfind("--program-dir=", 0) == 0) {
-    } else if (a.rfind("--", 0) == 0) {
-      o.Error = "unknown option " + a;
-    } else {
-      o.Parameters.push_back(a);  // the window gives GO its meaning; others have none
-    }
-  }
+  o.Headless = line.Has("--headless");
+  o.Help = line.Has("--help") || line.Has("-h");
+  o.Version = line.Has("--version");
+  o.ProgramDirs = line.Values("--program-dir");
+  o.Error = line.Error;
+  o.Parameters = line.Positional;  // the window gives GO its meaning; others have none
   return o;
 }
 
@@ -153,7 +149,7 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::setApplicationName(QStringLiteral("mirrix"));
 
-  const corv::ProgramDirChoice home = corv::ProgramDirForThisProcess("mirrix", argc, argv);
+  const corv::ProgramDirChoice home = corv::ProgramDirForThisProcess("mirrix", options.ProgramDirs);
   if (home.Dir.empty() || !home.Error.empty()) {
     std::fprintf(stderr, "mirrix: no program folder: %s %s\n", home.Reason.c_str(), home.Error.c_str());
     return 2;
