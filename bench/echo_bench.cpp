@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/services.h"
+#include "bench_services.h"
 #include "config/form_conf.h"
 #include "single/capture_access.h"
 #include "single/form_timer.h"
@@ -95,9 +95,9 @@ BENCHMARK(BM_PeriodicThread_StopWithLongPeriod)->Iterations(5)->Unit(benchmark::
 // The capture side of an open adapter whose sends go nowhere.
 class SinkAccess final : public TCaptureAccess {
  public:
-  SinkAccess()
+  explicit SinkAccess(const Services& services)
       : queues_(std::make_unique<TFrameQueues>()),
-        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, *AppServices().clock)) {
+        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, services.clock, services.scheduler)) {
     links_.Network.AdapterOpen = true;
   }
   bool CheckIfOpenVantorAdapter() override { return true; }
@@ -119,46 +119,20 @@ class SinkAccess final : public TCaptureAccess {
   std::unique_ptr<TCaptureDispatch> dispatch_;
 };
 
-// A main loop that is never run: the window-side timers stay idle and the echo count
-// display is dropped, so that the tick itself is what is measured.
-class IdleScheduler final : public Scheduler {
-  class IdleTimer final : public Timer {
-   public:
-    void Start() override { active_ = true; }
-    void Stop() override { active_ = false; }
-    bool Active() const override { return active_; }
-    void SetInterval(uint32_t ms) override { interval_ = ms; }
-    uint32_t Interval() const override { return interval_; }
-    void SetSingleShot(bool s) override { single_ = s; }
-    bool SingleShot() const override { return single_; }
-
-   private:
-    bool active_ = false;
-    bool single_ = false;
-    uint32_t interval_ = 0;
-  };
-
- public:
-  void Post(std::function<void()>) override {}
-  std::unique_ptr<Timer> CreateTimer(uint32_t, std::function<void()>) override { return std::make_unique<IdleTimer>(); }
-  void ProcessPending() override {}
-  void Sleep(uint32_t) override {}
-};
-
 void BM_EchoTick_PerFrame(benchmark::State& state) {
   const std::size_t frames = static_cast<std::size_t>(state.range(0));
   const std::size_t length = static_cast<std::size_t>(state.range(1));
-  IdleScheduler scheduler;
-  Scheduler* previous = AppServices().scheduler;
-  AppServices().scheduler = &scheduler;
+  // A main loop that is never run: the window-side timers stay idle and the echo count
+  // display is dropped, so that the tick itself is what is measured.
+  bench::BenchServices env;
   {
     TSettings settings;
     ProgramFolders folders;
     folders.ProgramDir = "/nonexistent/";
-    TFormConf conf(settings, folders);
+    TFormConf conf(env.services, settings, folders);
     TSequenceRunnerState runner;
-    SinkAccess access;
-    TFormTimer timer(access, conf, runner, folders.ProgramDir);
+    SinkAccess access(env.services);
+    TFormTimer timer(env.services, access, conf, runner, folders.ProgramDir);
     std::vector<uint8_t> frame(length, 0x5A);
     for (auto _ : state) {
       state.PauseTiming();
@@ -168,7 +142,6 @@ void BM_EchoTick_PerFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames));
   }
-  AppServices().scheduler = previous;
 }
 BENCHMARK(BM_EchoTick_PerFrame)->Args({100, 100})->Args({1000, 1514});
 

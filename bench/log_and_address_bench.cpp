@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_services.h"
 #include "frames/eth_addr.h"
 #include "results/program_log.h"
 
@@ -19,7 +20,8 @@ void BM_LogMessage(benchmark::State& state) {
     return;
   }
   {
-    corv::ProgramLog log(dir + "/");
+    corv::bench::BenchServices env;
+    corv::ProgramLog log(env.services, dir + "/");
     log.Settings.MaxLogSize = 2500;
     for (auto _ : state) {
       log.LogMessage(corv::TLogEntryType::Prg_Status, "10.0.0.7", "Test 12 of 40 finished: 0 lost, 11 ms");

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench_services.h"
 #include "common/clock.h"
 #include "frames/test_frame.h"
 #include "packet/capture_dispatch.h"
@@ -83,7 +84,7 @@ std::vector<uint8_t> ForeignFrame(std::size_t length) {
 }
 
 struct Receiver {
-  Receiver() : queues(std::make_unique<TFrameQueues>()), dispatch(*queues, links, clock) {
+  Receiver() : queues(std::make_unique<TFrameQueues>()), dispatch(*queues, links, env.clock, env.scheduler) {
     dispatch.SetOwnMac(kOwn);
     links.Receiver.Running = true;
     links.Sender.SenderRunning = true;  // a sender measuring its own frames
@@ -96,7 +97,7 @@ struct Receiver {
     while (queues->TakeEchoFrame(echo)) {
     }
   }
-  SystemClock clock;
+  bench::BenchServices env;
   std::unique_ptr<TFrameQueues> queues;
   TCaptureLinks links;
   TCaptureDispatch dispatch;

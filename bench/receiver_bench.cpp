@@ -8,8 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/clock.h"
-#include "common/services.h"
+#include "bench_services.h"
 #include "config/form_conf.h"
 #include "config/settings.h"
 #include "single/capture_access.h"
@@ -21,40 +20,12 @@ namespace {
 constexpr TMacAddress kOwnMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}};
 constexpr TMacAddress kPeerMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}};
 
-// Timers that never fire: the benchmark calls the receiver directly.
-class IdleScheduler final : public Scheduler {
-  class IdleTimer final : public Timer {
-   public:
-    explicit IdleTimer(uint32_t ms) : interval_(ms) {}
-    void Start() override { active_ = true; }
-    void Stop() override { active_ = false; }
-    bool Active() const override { return active_; }
-    void SetInterval(uint32_t ms) override { interval_ = ms; }
-    uint32_t Interval() const override { return interval_; }
-    void SetSingleShot(bool s) override { single_ = s; }
-    bool SingleShot() const override { return single_; }
-
-   private:
-    uint32_t interval_;
-    bool active_ = false;
-    bool single_ = false;
-  };
-
- public:
-  void Post(std::function<void()>) override {}
-  std::unique_ptr<Timer> CreateTimer(uint32_t ms, std::function<void()>) override {
-    return std::make_unique<IdleTimer>(ms);
-  }
-  void ProcessPending() override {}
-  void Sleep(uint32_t) override {}
-};
-
 // An adapter that is always open; nothing is sent.
 class OpenCapture final : public TCaptureAccess {
  public:
-  explicit OpenCapture(const Clock& clock)
+  explicit OpenCapture(const Services& services)
       : queues_(std::make_unique<TFrameQueues>()),
-        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, clock)) {
+        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, services.clock, services.scheduler)) {
     links_.Network.AdapterOpen = true;
     dispatch_->SetOwnMac(kOwnMac);
   }
@@ -74,23 +45,20 @@ class OpenCapture final : public TCaptureAccess {
   std::unique_ptr<TCaptureDispatch> dispatch_;
 };
 
+// Timers that never fire: the benchmark calls the receiver directly.
 struct Receiver {
   Receiver() {
-    AppServices().clock = &clock;
-    AppServices().scheduler = &scheduler;
     folders.ProgramDir = folders.ConfigDir = folders.ResultsDir = folders.ReportDir = "/nonexistent/";
-    capture = std::make_unique<OpenCapture>(clock);
-    conf = std::make_unique<TFormConf>(settings, folders);
-    form = std::make_unique<TFormReceivePkts>(*capture, *conf, settings, runner, determineDelay);
+    capture = std::make_unique<OpenCapture>(env.services);
+    conf = std::make_unique<TFormConf>(env.services, settings, folders);
+    form = std::make_unique<TFormReceivePkts>(env.services, *capture, *conf, settings, runner, determineDelay);
   }
   ~Receiver() {
     form.reset();
     conf.reset();
-    ResetAppServices();
   }
 
-  SystemClock clock;
-  IdleScheduler scheduler;
+  bench::BenchServices env;
   ProgramFolders folders;
   TSettings settings;
   TSequenceRunnerState runner;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "common/clock.h"
+#include "bench_services.h"
 #include "single/capture_access.h"
 #include "single/loop_speed.h"
 #include "single/send_run.h"
@@ -17,9 +17,9 @@ using namespace corv;
 
 class NullSink final : public TCaptureAccess {
  public:
-  explicit NullSink(const Clock& clock)
+  explicit NullSink(const Services& services)
       : queues_(std::make_unique<TFrameQueues>()),
-        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, clock)) {}
+        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, services.clock, services.scheduler)) {}
   bool CheckIfOpenVantorAdapter() override { return true; }
   void CheckIfCloseVantorAdapter() override {}
   bool AdapterOpen() const override { return true; }
@@ -42,9 +42,9 @@ class NullSink final : public TCaptureAccess {
 
 // One tick of one frame (burst 1, no gap, no loss) of the given type and length.
 void BM_SenderTick(benchmark::State& state) {
-  SystemClock clock;
-  NullSink sink(clock);
-  TSendRun run(sink, clock);
+  bench::BenchServices env;
+  NullSink sink(env.services);
+  TSendRun run(sink, env.clock);
   run.Settings.Type = static_cast<TDestinationType>(state.range(0));
   run.Settings.Length = static_cast<uint16_t>(state.range(1));
   run.Settings.SourceMac = {{0x02, 0, 0, 0, 0, 1}};

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 
 #include "common/clock.h"
+#include "common/scheduler.h"
 #include "frames/test_frame.h"
 #include "packet/capture_dispatch.h"
 
@@ -30,12 +32,23 @@ class CountingArp final : public TArpReplyHandler {
   }
 };
 
+// No window thread here: what the dispatch posts to it (the receiver's status after a
+// start frame) is dropped, and the dispatch makes no timers.
+class NoMainLoop final : public Scheduler {
+ public:
+  void Post(std::function<void()>) override {}
+  std::unique_ptr<Timer> CreateTimer(uint32_t, std::function<void()>) override { return nullptr; }
+  void ProcessPending() override {}
+  void Sleep(uint32_t) override {}
+};
+
 struct Station {
-  Station() : queues(std::make_unique<TFrameQueues>()), dispatch(*queues, links, clock) {
+  Station() : queues(std::make_unique<TFrameQueues>()), dispatch(*queues, links, clock, mainLoop) {
     dispatch.SetOwnMac(kOwnMac);
     dispatch.SetArpReplyHandler(&arp);
   }
   SystemClock clock;
+  NoMainLoop mainLoop;
   std::unique_ptr<TFrameQueues> queues;
   TCaptureLinks links;
   CountingArp arp;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_services.h"
 #include "frames/test_frame.h"
 #include "lab_net.h"
 #include "packet/capture_links.h"
@@ -44,11 +45,11 @@ struct RunResult {
 
 class Receiver {
  public:
-  explicit Receiver(const lab::TLabStation& station) {
+  Receiver(const Services& services, const lab::TLabStation& station) : ndisLog_(services.clock) {
     lab::TNetnsScope in(station.Namespace);
-    adapter_ = std::make_unique<TFormSnoopAdapter>(ndisLog_);
+    adapter_ = std::make_unique<TFormSnoopAdapter>(services, ndisLog_);
     queues_ = std::make_unique<TFrameQueues>();
-    driver_ = std::make_unique<TFormVantorDriver>(*adapter_, *queues_, links_);
+    driver_ = std::make_unique<TFormVantorDriver>(services, *adapter_, *queues_, links_);
     links_.Receiver.CheckBoxEcho = false;
     ok_ = driver_->OpenVantorAdapter();
   }
@@ -148,16 +149,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corv_lab_bench: no lab: %s\n", error.c_str());
     return 1;
   }
-  Receiver receiver(net->B());
+  // No main loop: the capture runs on its thread and the window side stays idle.
+  bench::BenchServices env;
+  Receiver receiver(env.services, net->B());
   if (!receiver.Ok()) {
     std::fprintf(stderr, "corv_lab_bench: cannot open %s: %s\n", net->B().Interface.c_str(), receiver.Error().c_str());
     return 1;
   }
-  TFormNDISLog senderLog;
+  TFormNDISLog senderLog(env.clock);
   std::unique_ptr<TFormSnoopAdapter> sender;
   {
     lab::TNetnsScope in(net->A().Namespace);
-    sender = std::make_unique<TFormSnoopAdapter>(senderLog);
+    sender = std::make_unique<TFormSnoopAdapter>(env.services, senderLog);
     sender->SelectAdapter(0);
     sender->Snoop.SetCaptureEnabled(false);  // this station only sends
     if (!sender->OpenCapture()) {

@@ -141,9 +141,9 @@ class TTee final : public TCaptureHandler {
 // A capture of its own on the only adapter of a station's namespace.
 class TWatch {
  public:
-  TWatch(const TLabStation& station, TCaptureHandler& handler) {
+  TWatch(const Services& services, const TLabStation& station, TCaptureHandler& handler) {
     TNetnsScope in(station.Namespace);  // the snoop lists the adapters of the station
-    snoop_ = std::make_unique<TSnoop>();
+    snoop_ = std::make_unique<TSnoop>(services);
     snoop_->SetThreadSafe(false);
     snoop_->SetAdapterIndex(0);
     snoop_->SetOnCapture(&handler);
@@ -402,7 +402,8 @@ constexpr TMacAddress kReferenceMac{{0x02, 0xC0, 0x52, 0x00, 0x00, 0x01}};
 // asks for (SCHED_FIFO, or a timer slack of 1 ns when that is refused).
 class TReferenceSender {
  public:
-  TReferenceSender(const TLabStation& from, const TLabStation& to) : to_(to) {
+  TReferenceSender(const Services& services, const TLabStation& from, const TLabStation& to)
+      : to_(to), snoop_(services) {
     TNetnsScope in(from.Namespace);
     snoop_.SetCaptureEnabled(false);  // it only sends
     snoop_.SetAdapterIndex(0);
@@ -461,17 +462,18 @@ class TReferenceSender {
 
 class TBench {
  public:
-  TBench(TLabNetwork& lab, const std::string& dir, const std::string& corv, int seconds)
-      : lab_(lab),
+  TBench(const Services& services, TLabNetwork& lab, const std::string& dir, const std::string& corv, int seconds)
+      : services_(services),
+        lab_(lab),
         dir_(dir),
         corv_(corv),
         seconds_(seconds),
         atB_(lab.A().Mac),
         refB_(kReferenceMac),
         tee_{&atB_, &refB_},
-        watchB_(lab.B(), tee_) {
+        watchB_(services, lab.B(), tee_) {
     std::filesystem::create_directories(dir_ + "/a");
-    station_ = std::make_unique<TSingleStation>(lab.A(), dir_ + "/a/");
+    station_ = std::make_unique<TSingleStation>(services_, lab.A(), dir_ + "/a/");
     // The full calibration of the busy-wait gap, as the program runs it.
     station_->Sender().SetCalibrationLoops(CalibrationLoops);
   }
@@ -487,7 +489,7 @@ class TBench {
   // same machine (the cores are shared with other work).
   void PacingRun(const std::string& load, std::vector<TPacing>& results, std::vector<std::string>& notes) {
     TSingleStation& a = *station_;
-    TReferenceSender reference(lab_.A(), lab_.B());
+    TReferenceSender reference(services_, lab_.A(), lab_.B());
     if (!reference.Ok()) {
       notes.push_back(load + ": no reference sender: " + reference.Error());
       return;
@@ -633,7 +635,7 @@ class TBench {
     }
 
     TStampRecorder back(lab_.B().Mac);
-    TWatch watchA(lab_.A(), back);
+    TWatch watchA(services_, lab_.A(), back);
     if (!watchA.Ok()) {
       r.Error = "cannot capture in A: " + watchA.Error();
       r.Ran = false;
@@ -695,6 +697,7 @@ class TBench {
                         dir_ + "/corv.out", error);
   }
 
+  Services services_;
   TLabNetwork& lab_;
   std::string dir_;
   std::string corv_;
@@ -838,7 +841,7 @@ int main(int argc, char** argv) {
   const auto sink = [](MsgIcon, const std::string& line) { std::fprintf(stderr, "[dialog] %s\n", line.c_str()); };
   HeadlessDialogs dialogs(sink);
   HeadlessBrowser browser(sink);
-  AppServices() = Services{&clock, &scheduler, &dialogs, &browser};
+  const Services services{clock, scheduler, dialogs, browser};
 
   std::string error;
   auto lab = TLabNetwork::Create(error);
@@ -866,7 +869,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "corv_lab_sender_bench: cannot enter %s\n", lab->A().Namespace.c_str());
       return 1;
     }
-    TBench bench(*lab, dir, corv, seconds);
+    TBench bench(services, *lab, dir, corv, seconds);
     if (!bench.Ok(error)) {
       std::fprintf(stderr, "corv_lab_sender_bench: %s\n", error.c_str());
       return 1;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/language_texts.h"
-#include "common/services.h"
 #include "config/settings.h"
 #include "config/start_parameters.h"
 
@@ -20,15 +19,20 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-CorvProgram::CorvProgram(const ProgramFolders& folders, CorvStart start, StartupUi& ui)
-    : Log(folders.ProgramDir), folders_(folders), start_(std::move(start)), ui_(ui) {
+CorvProgram::CorvProgram(const Services& services, const ProgramFolders& folders, CorvStart start, StartupUi& ui)
+    : Log(services, folders.ProgramDir),
+      MainWindow(services),
+      NdisLog(services.clock),
+      FrameNumLog(services.dialogs),
+      services_(services),
+      folders_(folders),
+      start_(std::move(start)),
+      ui_(ui) {
   InstallProgramLog(&Log);
   Language().LanguageDir = folders_.ProgramDir;
   Language().SecondDir = start_.ShareDir;
-  if (AppServices().scheduler) {
-    timerStartEcho_ = AppServices().scheduler->CreateTimer(500, [this] { TimerStartEchoTimer(); });
-    timerStartEcho_->SetSingleShot(true);
-  }
+  timerStartEcho_ = services_.scheduler.CreateTimer(500, [this] { TimerStartEchoTimer(); });
+  timerStartEcho_->SetSingleShot(true);
 }
 
 CorvProgram::~CorvProgram() {
@@ -48,23 +52,23 @@ bool CorvProgram::UnattendedJobAsked() const {
 }
 
 void CorvProgram::CreateWindows() {
-  Dialogs& dialogs = *AppServices().dialogs;
+  Dialogs& dialogs = services_.dialogs;
   dialogs.ShowAnimatedStatus("Corvameter", "Loading .....        ");
   // In the program's order, as far as this version has the windows: the adapter
   // component holder, the interface status, the frame-number log; the main window,
   // product information and program log exist as members already.
-  SnoopAdapter = std::make_unique<TFormSnoopAdapter>(NdisLog);
+  SnoopAdapter = std::make_unique<TFormSnoopAdapter>(services_, NdisLog);
   Queues = std::make_unique<TFrameQueues>();
-  VantorDriver = std::make_unique<TFormVantorDriver>(*SnoopAdapter, *Queues, Links);
+  VantorDriver = std::make_unique<TFormVantorDriver>(services_, *SnoopAdapter, *Queues, Links);
   AdapterAccess = std::make_unique<TSnoopAdapterAccess>(*SnoopAdapter);
-  NetworkConfig =
-      std::make_unique<TFormNetworkConfigSnoop>(*AdapterAccess, OsIpConfig, Links.Network, folders_.ProgramDir);
-  Conf = std::make_unique<TFormConf>(Settings(), folders_);
+  NetworkConfig = std::make_unique<TFormNetworkConfigSnoop>(services_, *AdapterAccess, OsIpConfig, Links.Network,
+                                                            folders_.ProgramDir);
+  Conf = std::make_unique<TFormConf>(services_, Settings(), folders_);
   CaptureAccess = std::make_unique<TVantorCaptureAccess>(*VantorDriver);
-  SingleTests = std::make_unique<TSingleTests>(*CaptureAccess, *Conf, Settings(), NetworkConfig->LocalNetwork,
-                                               folders_.ProgramDir);
+  SingleTests = std::make_unique<TSingleTests>(services_, *CaptureAccess, *Conf, Settings(),
+                                               NetworkConfig->LocalNetwork, folders_.ProgramDir);
   WireSingleTests();
-  Graphs = std::make_unique<TGraphWindows>();
+  Graphs = std::make_unique<TGraphWindows>(services_.clock);
   GraphFeed = std::make_unique<TGraphFeed>(*Graphs);
   SingleTests->Receiver.SetGraphs(GraphFeed.get());
   SetGraphPainter(nullptr);
@@ -201,7 +205,7 @@ void CorvProgram::FormShow() {
   Log.WriteDetailedLogLine(kStartLine);
 
   Language().LanguageFileName = "ENG.INI";
-  LoadLanguageTexts(true);
+  LoadLanguageTexts(services_.dialogs, true);
 
   if (NetworkConfig) {
     NetworkConfig->LanguageFileName = Language().LanguageFileName;
@@ -231,7 +235,7 @@ void CorvProgram::FormShow() {
   if (profile) {
     const std::string path = ProfileFilePath(*profile, folders_.ProfilesDir);
     if (!IsFile(path)) {
-      AppServices().dialogs->Error("Parameter Profile File \"" + path + "\" not found!");
+      services_.dialogs.Error("Parameter Profile File \"" + path + "\" not found!");
     } else {
       LogMessage(TLogEntryType::Prg_Warning, "",
                  "Unattended test sequences are not available in this version: " + path);
@@ -270,7 +274,7 @@ void CorvProgram::FormClose() {
   if (timerStartEcho_) timerStartEcho_->Stop();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
   Log.WriteDetailedLogLine("Program closed.");
-  Log.SaveProgramLogDay(AppServices().clock->Now());
+  Log.SaveProgramLogDay(services_.clock.Now());
 }
 
 }  // namespace corv

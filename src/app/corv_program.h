@@ -1,7 +1,8 @@
 #pragma once
 // The program's windows and its start-up and shut-down, in their fixed order. The
 // entry point creates one CorvProgram after the folders, services and rights are in
-// place; views attach to its windows.
+// place, and every window it creates is handed those services; views attach to its
+// windows.
 //
 // Window thread only.
 #include <functional>
@@ -12,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/product_info.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "config/adapter_list_source.h"
 #include "config/chosen_adapter.h"
 #include "config/form_conf.h"
@@ -48,7 +50,7 @@ struct CorvStart {
 
 class CorvProgram {
  public:
-  CorvProgram(const ProgramFolders& folders, CorvStart start, StartupUi& ui);
+  CorvProgram(const Services& services, const ProgramFolders& folders, CorvStart start, StartupUi& ui);
   ~CorvProgram();
 
   ProgramLog Log;
@@ -106,6 +108,7 @@ class CorvProgram {
   void TimerStartEchoTimer();
   void WireSingleTests();
 
+  Services services_;
   ProgramFolders folders_;
   CorvStart start_;
   StartupUi& ui_;

@@ -1,11 +1,10 @@
 #include "app/document_opener.h"
 
-#include "common/services.h"
 #include "common/vocabulary.h"
 
 namespace corv {
 
-DocumentOpener::DocumentOpener(Desktop& desktop) : desktop_(desktop) {}
+DocumentOpener::DocumentOpener(Desktop& desktop, Dialogs& dialogs) : desktop_(desktop), dialogs_(dialogs) {}
 
 bool DocumentOpener::OpenInBrowser(const std::string& target) {
   // A local page with an anchor only opens as a file URL.
@@ -16,14 +15,14 @@ bool DocumentOpener::OpenInBrowser(const std::string& target) {
   while (browser.empty()) {
     MessageRequest ask{MsgIcon::Error, "No HTML-Browser found on this system...", MsgButtons::RetryCancel,
                        MsgResult::Retry, Vocabulary("CmtError")};
-    if (AppServices().dialogs->Show(ask) != MsgResult::Retry) return false;
+    if (dialogs_.Show(ask) != MsgResult::Retry) return false;
     browser = desktop_.RegisteredBrowser();
   }
   if (desktop_.Start(BrowserCommandFor(browser, url))) return true;
   if (RunStartCommand(target)) return true;
 
-  AppServices().dialogs->Show(MessageRequest{MsgIcon::Error, "Can´´t start HTML-Browser...", MsgButtons::Ok,
-                                             MsgResult::Ok, Vocabulary("CmtError")});
+  dialogs_.Show(MessageRequest{MsgIcon::Error, "Can´´t start HTML-Browser...", MsgButtons::Ok, MsgResult::Ok,
+                               Vocabulary("CmtError")});
   return false;
 }
 
@@ -41,7 +40,7 @@ bool DocumentOpener::RunStartCommand(const std::string& target) {
       break;
     default: return true;  // "... successfully executed."
   }
-  AppServices().dialogs->Message(MsgIcon::Warning, text);
+  dialogs_.Message(MsgIcon::Warning, text);
   return false;
 }
 
@@ -57,8 +56,8 @@ bool DocumentOpener::OpenHelpFile(const std::optional<std::string>& anchor) {
     desktop_.ShellOpen(TargetAsUrl(HelpFile));
     return true;  // the desktop's answer does not count here
   }
-  AppServices().dialogs->Error("HTML-" + Vocabulary("CmtHelp") + " " + Vocabulary("CmtNotFound") + "\r" +
-                               Vocabulary("CmtFile") + ": \"" + HelpFile + "\"");
+  dialogs_.Error("HTML-" + Vocabulary("CmtHelp") + " " + Vocabulary("CmtNotFound") + "\r" + Vocabulary("CmtFile") +
+                 ": \"" + HelpFile + "\"");
   return false;
 }
 

@@ -15,7 +15,8 @@ namespace corv {
 
 class DocumentOpener {
  public:
-  explicit DocumentOpener(Desktop& desktop);
+  // The questions and error boxes of the fall-backs go to dialogs.
+  DocumentOpener(Desktop& desktop, Dialogs& dialogs);
 
   // A web address or a local file, optionally with "#" and an anchor.
   bool OpenInBrowser(const std::string& target);
@@ -31,6 +32,7 @@ class DocumentOpener {
 
  private:
   Desktop& desktop_;
+  Dialogs& dialogs_;
 };
 
 // The program's Browser: every "open in the browser" of the program goes through

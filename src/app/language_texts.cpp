@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "common/ini_file.h"
-#include "common/services.h"
 #include "common/toolkit_texts.h"
 #include "common/vocabulary.h"
 
@@ -31,7 +30,7 @@ LanguageSettings& Language() {
   return settings;
 }
 
-bool LoadLanguageTexts(bool switchToolkitTexts) {
+bool LoadLanguageTexts(Dialogs& dialogs, bool switchToolkitTexts) {
   const LanguageSettings& lang = Language();
   if (switchToolkitTexts) {
     // The name decides, exactly as written, whether or not the file exists.
@@ -46,12 +45,12 @@ bool LoadLanguageTexts(bool switchToolkitTexts) {
     path = lang.SecondDir + lang.LanguageFileName;
   }
   if (!IsFile(path)) {
-    AppServices().dialogs->Error("General language file \"" + first + "\" is missing!");
+    dialogs.Error("General language file \"" + first + "\" is missing!");
     return false;
   }
   IniFile ini(path);
   if (!ini.Load()) {
-    AppServices().dialogs->Error("General language file \"" + path + "\" cannot be read: " + ini.Error());
+    dialogs.Error("General language file \"" + path + "\" cannot be read: " + ini.Error());
     return false;
   }
   for (const VocabularyKey& entry : VocabularyKeys()) {

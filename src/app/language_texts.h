@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "common/dialogs.h"
+
 namespace corv {
 
 struct LanguageSettings {
@@ -22,9 +24,9 @@ LanguageSettings& Language();
 // Loads the vocabulary from LanguageDir + LanguageFileName (or the second folder).
 // With switchToolkitTexts, first selects the toolkit texts by the file's name: exactly
 // "DEU.INI", "ENG.INI" or "FRA.INI" (case matters), anything else German. A missing
-// file gives the error box "General language file "<path>" is missing!" and keeps the
-// texts. Returns whether a file was read.
-bool LoadLanguageTexts(bool switchToolkitTexts);
+// file gives the error box "General language file "<path>" is missing!" (in dialogs)
+// and keeps the texts. Returns whether a file was read.
+bool LoadLanguageTexts(Dialogs& dialogs, bool switchToolkitTexts);
 
 // The two-letter abbreviation of day (0 = Monday .. 6 = Sunday) from the vocabulary; for
 // another day number result is left as it is.

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/services.h"
 #include "common/wait_milliseconds.h"
 
 namespace corv {
@@ -11,7 +10,7 @@ namespace {
 constexpr uint32_t kStopWaitMs = 250;
 }
 
-TFormCorvameterMain::TFormCorvameterMain()
+TFormCorvameterMain::TFormCorvameterMain(const Services& services)
     : Form("FormCorvameterMain", "Corvameter"),
       BtnTestWithEcho(*this, "BtnTestWithEcho", "&Test with Echo"),
       BtnSender(*this, "BtnSender", "&Sender"),
@@ -32,7 +31,8 @@ TFormCorvameterMain::TFormCorvameterMain()
       MenuItemViewHTMLHelp(*this, "MenuItemViewHTMLHelp", "HTML &Helpfile"),
       MenuItemFirstStepsGerman(*this, "MenuItemFirstStepsGerman", "First Steps (German)"),
       MenuItemInfo(*this, "MenuItemInfo", "&Info"),
-      StatusBarMain(*this, "StatusBarMain") {
+      StatusBarMain(*this, "StatusBarMain"),
+      services_(services) {
   BtnTestWithEcho.OnClick = [this] { BtnTestWithEchoClick(); };
   BtnSender.OnClick = [this] { BtnSenderClick(); };
   BtnReceiver.OnClick = [this] { BtnReceiverClick(); };
@@ -99,10 +99,10 @@ void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
 }
 
 void TFormCorvameterMain::StopSingleTests() {
-  const auto step = [](const std::function<bool()>& condition, const std::function<void()>& action) {
+  const auto step = [this](const std::function<bool()>& condition, const std::function<void()>& action) {
     if (condition && action && condition()) {
       action();
-      WaitMilliseconds(*AppServices().clock, *AppServices().scheduler, kStopWaitMs);
+      WaitMilliseconds(services_.clock, services_.scheduler, kStopWaitMs);
     }
   };
   const SingleTestsControl& t = SingleTests;

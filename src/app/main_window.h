@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/form.h"
+#include "common/services.h"
 
 namespace corv {
 
@@ -61,7 +62,8 @@ struct MainWindowLinks {
 
 class TFormCorvameterMain final : public Form {
  public:
-  TFormCorvameterMain();
+  // Stopping the single tests waits on services' clock while the main loop runs.
+  explicit TFormCorvameterMain(const Services& services);
 
   Button BtnTestWithEcho;
   Button BtnSender;
@@ -112,6 +114,7 @@ class TFormCorvameterMain final : public Form {
 
  private:
   void NotYet(Control& control, const std::string& what);
+  Services services_;
   MainWindowLinks links_;
   bool echoOnlyMode_ = false;
 };

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "common/error_names.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "common/vocabulary.h"
 
@@ -20,8 +19,8 @@ constexpr std::size_t kQuietMessageCapacity = 200;
 // operating-system code, so its name reads "?").
 constexpr int32_t kDeleteErrorCode = 10000;
 
-std::string NowText() {
-  return AppServices().clock->Now().DateTimeText();
+std::string NowText(const Services& services) {
+  return services.clock.Now().DateTimeText();
 }
 
 std::string CantWriteText(const std::string& path) {
@@ -29,9 +28,10 @@ std::string CantWriteText(const std::string& path) {
 }
 
 // Opens file with open (rewrite or append), keeps the result in LastIoResult and
-// reports a failure unless message is given, in which case it receives the quiet text.
+// reports a failure through services unless message is given, in which case it
+// receives the quiet text (and services is not needed).
 template <typename OpenFn>
-bool OpenText(TextFile& file, const std::string& path, OpenFn open, std::string* message) {
+bool OpenText(const Services* services, TextFile& file, const std::string& path, OpenFn open, std::string* message) {
   const int code = (file.*open)(path);
   LastIoResult() = code;
   if (message != nullptr) message->clear();
@@ -39,7 +39,7 @@ bool OpenText(TextFile& file, const std::string& path, OpenFn open, std::string*
   if (message != nullptr) {
     *message = Utf8Left(CantWriteText(path) + " , " + ErrorCodeName(code), kQuietMessageCapacity);
   } else {
-    ReportFileError(CantWriteText(path), code);
+    ReportFileError(*services, CantWriteText(path), code);
   }
   return false;
 }
@@ -68,10 +68,10 @@ std::string& LastFileError() {
   return value;
 }
 
-void ReportFileError(const std::string& text, int32_t code) {
+void ReportFileError(const Services& services, const std::string& text, int32_t code) {
   LastFileError() = text + "\r" + "( IOResult = " + std::to_string(code) + " \"" + ErrorCodeName(code) + "\")" + " (" +
-                    NowText() + ")";
-  AppServices().dialogs->Message(MsgIcon::Error, LastFileError());
+                    NowText(services) + ")";
+  services.dialogs.Message(MsgIcon::Error, LastFileError());
 }
 
 bool FolderExists(const std::string& path) {
@@ -82,46 +82,47 @@ bool FolderExists(const std::string& path) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateFolder(const std::string& path) {
+bool CreateFolder(const Services& services, const std::string& path) {
   if (FolderExists(path)) return true;
   const int code = ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
   LastIoResult() = code;
   if (code == 0) return true;
-  ReportFileError("\"" + path + "\" : " + Vocabulary("CmtCantCreateDir") + "\r" + "(" + NowText() + ")", code);
+  ReportFileError(services,
+                  "\"" + path + "\" : " + Vocabulary("CmtCantCreateDir") + "\r" + "(" + NowText(services) + ")", code);
   return false;
 }
 
-bool ForceFolders(const std::string& path) {
+bool ForceFolders(const Services& services, const std::string& path) {
   if (FolderExists(path)) return true;
   std::string folder = path;
   if (!folder.empty() && folder.back() == '/') folder.pop_back();
   // Every level before a "/" first; an absolute path starts with the empty part, the
   // root, which exists.
   for (std::size_t i = folder.find('/'); i != std::string::npos; i = folder.find('/', i + 1)) {
-    if (!CreateFolder(folder.substr(0, i))) return false;
+    if (!CreateFolder(services, folder.substr(0, i))) return false;
   }
-  return CreateFolder(folder);
+  return CreateFolder(services, folder);
 }
 
-bool RewriteTextFile(TextFile& file, const std::string& path) {
-  return OpenText(file, path, &TextFile::OpenForRewrite, nullptr);
+bool RewriteTextFile(const Services& services, TextFile& file, const std::string& path) {
+  return OpenText(&services, file, path, &TextFile::OpenForRewrite, nullptr);
 }
 
-bool AppendTextFile(TextFile& file, const std::string& path) {
+bool AppendTextFile(const Services& services, TextFile& file, const std::string& path) {
   // The system rewrites a missing file and appends to an existing one; opening for
   // appending with O_CREAT does both in one step.
-  return OpenText(file, path, &TextFile::OpenForAppend, nullptr);
+  return OpenText(&services, file, path, &TextFile::OpenForAppend, nullptr);
 }
 
 bool RewriteTextFileQuiet(TextFile& file, const std::string& path, std::string& message) {
-  return OpenText(file, path, &TextFile::OpenForRewrite, &message);
+  return OpenText(nullptr, file, path, &TextFile::OpenForRewrite, &message);
 }
 
 bool AppendTextFileQuiet(TextFile& file, const std::string& path, std::string& message) {
-  return OpenText(file, path, &TextFile::OpenForAppend, &message);
+  return OpenText(nullptr, file, path, &TextFile::OpenForAppend, &message);
 }
 
-bool DeleteFileReporting(const std::string& path) {
+bool DeleteFileReporting(const Services& services, const std::string& path) {
   // As the system: open for reading, close, erase; any of the three failing is one
   // report. unlink refuses a folder (EISDIR), as erasing a file does.
   int code = 0;
@@ -135,7 +136,7 @@ bool DeleteFileReporting(const std::string& path) {
   }
   LastIoResult() = code;
   if (code == 0) return true;
-  ReportFileError("I/O Error when trying to delete file " + path, kDeleteErrorCode);
+  ReportFileError(services, "I/O Error when trying to delete file " + path, kDeleteErrorCode);
   return false;
 }
 

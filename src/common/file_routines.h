@@ -2,12 +2,12 @@
 // The shared file routines: folders, text files opened for
 // rewriting or appending, deleting, sizes and times, with one form of failure report.
 //
-// Every reported failure ends in one error box, shown through AppServices().dialogs,
-// whose text is also kept in LastFileError():
+// Every reported failure ends in one error box, shown through the dialogs of the
+// services the caller passes, whose text is also kept in LastFileError():
 //
 //   text CR "( IOResult = " code " \"" ErrorCodeName(code) "\")" " (" dd.mm.yyyy hh:mm:ss ")"
 //
-// with the date and time of AppServices().clock. Error codes are errno values.
+// with the date and time of those services' clock. Error codes are errno values.
 //
 // Paths are used as given, with "/" as the separator; a backslash is an ordinary
 // character of a name here. A path from a setting or a pattern, which may be written
@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "common/date_time.h"
+#include "common/services.h"
 #include "common/text_file.h"
 
 namespace corv {
@@ -32,7 +33,7 @@ std::string& LastFileError();
 
 // Builds the report of text and code (see above), keeps it in LastFileError and
 // shows it in an error box with an OK button.
-void ReportFileError(const std::string& text, int32_t code);
+void ReportFileError(const Services& services, const std::string& text, int32_t code);
 
 // Whether path names an existing folder (an empty one too; a file is no folder;
 // symbolic links are followed). The empty path stands for the root folder "/", as the
@@ -40,18 +41,18 @@ void ReportFileError(const std::string& text, int32_t code);
 bool FolderExists(const std::string& path);
 // Creates one folder level (mode 0777 less the umask); true at once when it exists.
 // A failure is reported as  "path" : CmtCantCreateDir CR (date time)  with its code.
-bool CreateFolder(const std::string& path);
+bool CreateFolder(const Services& services, const std::string& path);
 // Creates the folder with all missing parents, level by level from the left; stops at
 // the first level that cannot be created (reported once, by CreateFolder). A trailing
 // "/" is ignored. True when the folder exists at the end.
-bool ForceFolders(const std::string& path);
+bool ForceFolders(const Services& services, const std::string& path);
 
 // Opens file for writing at path, created or emptied. A failure is reported as
 // path " : " CmtCantWriteFile with its code; false then.
-bool RewriteTextFile(TextFile& file, const std::string& path);
+bool RewriteTextFile(const Services& services, TextFile& file, const std::string& path);
 // Opens file for writing at the end of path, creating the file when missing. Failures
 // as RewriteTextFile.
-bool AppendTextFile(TextFile& file, const std::string& path);
+bool AppendTextFile(const Services& services, TextFile& file, const std::string& path);
 // The quiet variants show nothing and leave LastFileError alone: on failure message
 // is  path " : " CmtCantWriteFile " , " ErrorCodeName(code)  cut to 200 characters;
 // on success it is empty. For the program log, which must not show boxes for its own
@@ -63,7 +64,7 @@ bool AppendTextFileQuiet(TextFile& file, const std::string& path, std::string& m
 // fails (a missing file, a folder, a file that cannot be read or removed) the report is
 // "I/O Error when trying to delete file " path, always with the code 10000 (its name
 // reads "?"); LastIoResult holds the real errno. False then.
-bool DeleteFileReporting(const std::string& path);
+bool DeleteFileReporting(const Services& services, const std::string& path);
 
 // The whole content of a file, or why it could not be read.
 struct WholeFile {

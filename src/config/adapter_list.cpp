@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/file_routines.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "config/ipconfig_renderer.h"
 #include "config/os_info.h"
@@ -151,9 +150,9 @@ void SetIpConfigAdapterList(TIpConfigAdapterList* list) {
   g_ipConfigAdapterList = list;
 }
 
-void RefreshIPConfig() {
+void RefreshIPConfig(Dialogs& dialogs) {
   if (g_ipConfigAdapterList == nullptr) {
-    AppServices().dialogs->Error("RefreshIPConfigInfo: Adapterlist has not been created!");
+    dialogs.Error("RefreshIPConfigInfo: Adapterlist has not been created!");
     return;
   }
   g_ipConfigAdapterList->Refresh();

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dialogs.h"
 #include "config/ipconfig_parser.h"
 
 namespace corv {
@@ -104,7 +105,7 @@ TIpConfigAdapterList* IpConfigAdapterList();
 void SetIpConfigAdapterList(TIpConfigAdapterList* list);
 
 // Refreshes the program's adapter list; without one, shows the error
-// "RefreshIPConfigInfo: Adapterlist has not been created!" (OK).
-void RefreshIPConfig();
+// "RefreshIPConfigInfo: Adapterlist has not been created!" (OK) in dialogs.
+void RefreshIPConfig(Dialogs& dialogs);
 
 }  // namespace corv

@@ -8,7 +8,6 @@
 
 #include "common/file_routines.h"
 #include "common/help.h"
-#include "common/services.h"
 #include "common/text.h"
 
 namespace corv {
@@ -42,7 +41,7 @@ std::string FolderOf(const std::string& file) {
 
 }  // namespace
 
-TFormConf::TFormConf(TSettings& settings, const ProgramFolders& folders)
+TFormConf::TFormConf(const Services& services, TSettings& settings, const ProgramFolders& folders)
     : Form("FormConf", "Configuration:"),
       CheckBoxAutoOpenMissingPacketGraphOnProfileStart(*this, "CheckBoxAutoOpenMissingPacketGraphOnProfileStart",
                                                        "Received/missing packets", false),
@@ -157,6 +156,7 @@ TFormConf::TFormConf(TSettings& settings, const ProgramFolders& folders)
       BtnOk(*this, "BtnOk", "&OK"),
       BtnCancel(*this, "BtnCancel", "&Cancel"),
       BtnHelp(*this, "BtnHelp", "&Help"),
+      services_(services),
       settings_(settings),
       folders_(folders) {
   // Where each setting lives in the settings file, in the file's order.
@@ -379,12 +379,11 @@ void TFormConf::MeasureMaxLoopbackDelay(bool withNetworkCard) {
     LogMessage(TLogEntryType::Prg_Warning, "", "The loopback measurement could not start: the sender did not run.");
     return;
   }
-  AppServices().dialogs->ShowAnimatedStatus("Corvameter", withNetworkCard
-                                                              ? "Checking system performance with network card"
-                                                              : "Checking system performance without network card");
+  services_.dialogs.ShowAnimatedStatus("Corvameter", withNetworkCard
+                                                         ? "Checking system performance with network card"
+                                                         : "Checking system performance without network card");
   if (!timerMeasurement_) {
-    timerMeasurement_ =
-        AppServices().scheduler->CreateTimer(kMeasurementMs, [this] { TimerTestForDetermineDelayTimer(); });
+    timerMeasurement_ = services_.scheduler.CreateTimer(kMeasurementMs, [this] { TimerTestForDetermineDelayTimer(); });
     timerMeasurement_->SetSingleShot(true);
   }
   timerMeasurement_->SetInterval(kMeasurementMs);
@@ -392,7 +391,7 @@ void TFormConf::MeasureMaxLoopbackDelay(bool withNetworkCard) {
 }
 
 void TFormConf::TimerTestForDetermineDelayTimer() {
-  AppServices().dialogs->HideAnimatedStatus();
+  services_.dialogs.HideAnimatedStatus();
   if (timerMeasurement_) timerMeasurement_->Stop();
   MeasuringDelay = false;
   if (links_.StopLoopbackMeasurement) links_.StopLoopbackMeasurement();
@@ -407,7 +406,7 @@ void TFormConf::TimerTestForDetermineDelayTimer() {
   } else if (number) {
     MaxDelayWithoutNetworkCard = static_cast<uint16_t>(std::clamp(value, 0, 65535));
   }
-  dateLabel.SetCaption(AppServices().clock->Now().DateText());
+  dateLabel.SetCaption(services_.clock.Now().DateText());
 }
 
 void TFormConf::ShowMeasurement(uint16_t value, Label& valueLabel) {
@@ -546,7 +545,7 @@ void TFormConf::PushLogSettings() {
 // --- handlers ---
 
 bool TFormConf::CheckFolders() {
-  Dialogs& dialogs = *AppServices().dialogs;
+  Dialogs& dialogs = services_.dialogs;
   if (CheckBoxExportToSQLite.Checked() && !MakeFolder(FolderOf(LMDFileOpenEditSQLiteDatabaseName.Text()))) {
     dialogs.Error("Cannot create directory for SQLite database" + LMDFileOpenEditSQLiteDatabaseName.Text() + "\"");
     return false;
@@ -569,7 +568,7 @@ void TFormConf::BtnOkClick() {
     // The window stays open so that nothing typed is lost.
     std::string text;
     for (const std::string& e : r.Errors) text += (text.empty() ? "" : "\n") + e;
-    AppServices().dialogs->Error(text);
+    services_.dialogs.Error(text);
     if (!r.Ok) return;
   }
   PushLogSettings();
@@ -654,7 +653,7 @@ void TFormConf::BtnViewProgramLogClick() {
 
 void TFormConf::BtnViewMemoryLogClick() {
   if (!links_.OpenDocument) return;
-  const LocalDateTime now = AppServices().clock->Now();
+  const LocalDateTime now = services_.clock.Now();
   char name[16];
   std::snprintf(name, sizeof name, "%04d-%02d.TXT", now.Year, now.Month);
   links_.OpenDocument(folders_.ProgramDir + "LOGS/MemoryUsage/" + name);
@@ -713,10 +712,9 @@ bool TFormConf::StringGridConfigDistributionGraphicsCellValidate(int col, int ro
     g.SetCell(col, row, TDistributionClasses::BorderText(border));
     // A pasted page of text would make the box unreadable: the start says enough.
     const std::string shown = Utf8Length(text) > 40 ? Utf8Left(text, 40) + "..." : text;
-    AppServices().dialogs->Error("Row " + std::to_string(row) + ", " + (col == 1 ? "delay" : "jitter") + " border: \"" +
-                                 shown +
-                                 "\" is not a whole number of milliseconds from 0 to 65535.\nThe border stays " +
-                                 (border == 0 ? std::string("empty") : std::to_string(border)) + ".");
+    services_.dialogs.Error("Row " + std::to_string(row) + ", " + (col == 1 ? "delay" : "jitter") + " border: \"" +
+                            shown + "\" is not a whole number of milliseconds from 0 to 65535.\nThe border stays " +
+                            (border == 0 ? std::string("empty") : std::to_string(border)) + ".");
     return false;
   }
   border = *typed;

@@ -17,6 +17,7 @@
 
 #include "common/form.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "config/color_chooser.h"
 #include "config/program_folders.h"
 #include "config/settings.h"
@@ -74,7 +75,7 @@ struct FormConfLinks {
 class TFormConf final : public Form {
  public:
   // Registers its settings with settings; folders give the default file names.
-  TFormConf(TSettings& settings, const ProgramFolders& folders);
+  TFormConf(const Services& services, TSettings& settings, const ProgramFolders& folders);
 
   // Page "Network Tests"
   CheckBox CheckBoxAutoOpenMissingPacketGraphOnProfileStart;
@@ -261,6 +262,7 @@ class TFormConf final : public Form {
   void ApplyPointsPerPage(const SpinEdit& spin, std::initializer_list<const char*> graphs);
   void EnableLinked();
 
+  Services services_;
   TSettings& settings_;
   ProgramFolders folders_;
   FormConfLinks links_;

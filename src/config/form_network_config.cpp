@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/ini_file.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "common/vocabulary.h"
 #include "common/wait_milliseconds.h"
@@ -54,8 +53,8 @@ std::string Join(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TFormNetworkConfigSnoop::TFormNetworkConfigSnoop(TChosenAdapterAccess& adapter, TOsIpConfigSource& os,
-                                                 TNetworkLink& link, std::string programDir)
+TFormNetworkConfigSnoop::TFormNetworkConfigSnoop(const Services& services, TChosenAdapterAccess& adapter,
+                                                 TOsIpConfigSource& os, TNetworkLink& link, std::string programDir)
     : Form("FormNetworkConfig", "Network Interface and IP Configuration:"),
       LocalNetwork(link),
       ComboBoxAdapterNames(*this, "ComboBoxAdapterNames"),
@@ -92,6 +91,7 @@ TFormNetworkConfigSnoop::TFormNetworkConfigSnoop(TChosenAdapterAccess& adapter, 
       BtnHelp(*this, "BtnHelp", "&Help"),
       Konfigurationanzeigen1(*this, "Konfigurationanzeigen1", "Info"),
       Fehleranzeigen1(*this, "Fehleranzeigen1", "Show errors"),
+      services_(services),
       adapter_(adapter),
       os_(os),
       link_(link),
@@ -156,20 +156,18 @@ void TFormNetworkConfigSnoop::FormCreate() {
 }
 
 void TFormNetworkConfigSnoop::EnsureTimers() {
-  Scheduler* scheduler = AppServices().scheduler;
-  if (timerSendArp_ || scheduler == nullptr) return;
-  timerSendArp_ = scheduler->CreateTimer(kFirstRequestMs, [this] { TimerSendARPTimer(); });
-  timerWaitingForArp_ = scheduler->CreateTimer(kWaitForArpMs, [this] { TimerWaitingForARPTimer(); });
+  if (timerSendArp_) return;
+  timerSendArp_ = services_.scheduler.CreateTimer(kFirstRequestMs, [this] { TimerSendARPTimer(); });
+  timerWaitingForArp_ = services_.scheduler.CreateTimer(kWaitForArpMs, [this] { TimerWaitingForARPTimer(); });
 }
 
 void TFormNetworkConfigSnoop::Wait(uint32_t ms) {
-  if (AppServices().scheduler == nullptr) return;
-  WaitMilliseconds(*AppServices().clock, *AppServices().scheduler, ms);
+  WaitMilliseconds(services_.clock, services_.scheduler, ms);
 }
 
 void TFormNetworkConfigSnoop::Notice(bool showErrors, MsgIcon icon, const std::string& text) {
   if (showErrors) {
-    AppServices().dialogs->Message(icon, text);
+    services_.dialogs.Message(icon, text);
   } else {
     LogMessage(icon == MsgIcon::Error ? TLogEntryType::Prg_Error : TLogEntryType::Prg_Warning, "", text);
   }
@@ -259,7 +257,7 @@ void TFormNetworkConfigSnoop::InitNetworkConfig() {
   const TOsIpView& view = os_.View();
   const bool germanWin98 = view.VersionName == "Win98" && LowerAscii(view.LanguageName) == "deutsch";
   if (!view.ErrorLines.empty() && view.HasErrorKind(23) && !germanWin98) {
-    AppServices().dialogs->Error(texts_.Fm23 + " (" + kDefinitionsFile + ")" + "\n" + texts_.LampBad);
+    services_.dialogs.Error(texts_.Fm23 + " (" + kDefinitionsFile + ")" + "\n" + texts_.LampBad);
     shown = true;
   }
   settingFields_ = true;
@@ -271,13 +269,13 @@ void TFormNetworkConfigSnoop::InitNetworkConfig() {
   settingFields_ = false;
   TakeFieldsIntoLocalNetwork();
   if (!LoadNetworkConfig(true)) {
-    AppServices().dialogs->Information(texts_.NewInit);
+    services_.dialogs.Information(texts_.NewInit);
     shown = true;
   }
   UpdateStatusLamp();
   if (!shown && lampPicture_ != lastStatus_) {
     LocalNetwork.ConfigChanged = true;
-    AppServices().dialogs->Message(MsgIcon::Warning, texts_.Changed);
+    services_.dialogs.Message(MsgIcon::Warning, texts_.Changed);
     shown = true;
   }
   if (shown) {
@@ -294,7 +292,7 @@ bool TFormNetworkConfigSnoop::LoadNetworkConfig(bool warn) {
     case TNetworkConfigRead::Missing: return false;
     case TNetworkConfigRead::Unreadable:
       // The file is left as it is: saving refuses to replace a file it could not read.
-      AppServices().dialogs->Error(error);
+      services_.dialogs.Error(error);
       return false;
     case TNetworkConfigRead::Read: break;
   }
@@ -306,7 +304,7 @@ bool TFormNetworkConfigSnoop::LoadNetworkConfig(bool warn) {
     ComboBoxAdapterNames.SetItemIndex(index);
   } else {
     if (warn) {
-      AppServices().dialogs->Message(MsgIcon::Warning, texts_.Changed);
+      services_.dialogs.Message(MsgIcon::Warning, texts_.Changed);
       LocalNetwork.ConfigChanged = true;
     }
     ComboBoxAdapterNames.SetItemIndex(HasAdapters() ? 0 : -1);
@@ -346,7 +344,7 @@ void TFormNetworkConfigSnoop::SaveNetworkConfig(bool showErrors) {
     const TAddressSave s = DecideAddressSave(field.text);
     field.value = s.Value;
     if (s.Invalid && showErrors) {
-      AppServices().dialogs->Error(field.invalidText + " (" + field.text + ")" + "\n" + texts_.NotSaved);
+      services_.dialogs.Error(field.invalidText + " (" + field.text + ")" + "\n" + texts_.NotSaved);
     }
   }
   if (!saved.Ok) Notice(showErrors, MsgIcon::Error, saved.Error);
@@ -473,22 +471,22 @@ void TFormNetworkConfigSnoop::CollectAllAdapterMacs() {
 
 bool TFormNetworkConfigSnoop::CheckOwnIp() {
   if (ParseIp(ComboBoxIPAddr.Text(), LocalNetwork.OwnIp)) return true;
-  AppServices().dialogs->Error(Vocabulary("CmtIPAddress") + ": \"" + ComboBoxIPAddr.Text() + "\" " +
-                               Vocabulary("CmtInvalid"));
+  services_.dialogs.Error(Vocabulary("CmtIPAddress") + ": \"" + ComboBoxIPAddr.Text() + "\" " +
+                          Vocabulary("CmtInvalid"));
   return false;
 }
 
 bool TFormNetworkConfigSnoop::CheckGatewayIp() {
   if (ParseIp(ComboBoxRouterIPAddr.Text(), LocalNetwork.GatewayIp)) return true;
-  AppServices().dialogs->Error("Router-" + Vocabulary("CmtIPAddress") + ": \"" + ComboBoxRouterIPAddr.Text() + "\" " +
-                               Vocabulary("CmtInvalid"));
+  services_.dialogs.Error("Router-" + Vocabulary("CmtIPAddress") + ": \"" + ComboBoxRouterIPAddr.Text() + "\" " +
+                          Vocabulary("CmtInvalid"));
   return false;
 }
 
 bool TFormNetworkConfigSnoop::CheckNetMask() {
   if (ParseIp(ComboBoxIPNetMask.Text(), LocalNetwork.NetMask)) return true;
-  AppServices().dialogs->Error(Vocabulary("CmtNetMask") + ": \"" + ComboBoxIPNetMask.Text() + "\" " +
-                               Vocabulary("CmtInvalid"));
+  services_.dialogs.Error(Vocabulary("CmtNetMask") + ": \"" + ComboBoxIPNetMask.Text() + "\" " +
+                          Vocabulary("CmtInvalid"));
   SetField(ComboBoxIPNetMask, "-");
   return false;
 }
@@ -577,8 +575,8 @@ void TFormNetworkConfigSnoop::TimerWaitingForARPTimer() {
 bool TFormNetworkConfigSnoop::ResolveNeighbourMac(const std::string& displayName, const TIpAddress& target,
                                                   bool showError) {
   EnsureTimers();
-  Scheduler* scheduler = AppServices().scheduler;
-  if (!HasAdapters() || scheduler == nullptr || resolving_) {
+  Scheduler& scheduler = services_.scheduler;
+  if (!HasAdapters() || resolving_) {
     if (!HasAdapters()) RefuseWithoutAdapter(showError, texts_.CantResolveMac);
     return false;
   }
@@ -601,12 +599,12 @@ bool TFormNetworkConfigSnoop::ResolveNeighbourMac(const std::string& displayName
     timerWaitingForArp_->SetInterval(kWaitForArpMs);
     timerWaitingForArp_->Start();
     while (timerWaitingForArp_->Active()) {
-      scheduler->ProcessPending();
+      scheduler.ProcessPending();
       if (catcher_.Answered()) {
         TakeAnswer();
         break;
       }
-      if (timerWaitingForArp_->Active()) scheduler->Sleep(kPollMs);
+      if (timerWaitingForArp_->Active()) scheduler.Sleep(kPollMs);
     }
   } else {
     Edit* display = nullptr;
@@ -619,8 +617,8 @@ bool TFormNetworkConfigSnoop::ResolveNeighbourMac(const std::string& displayName
   const TMacAddress* mac = NeighbourMacFor(target, &display);
   const bool result = mac != nullptr && *mac != NoMac;
   if (!result && showError) {
-    AppServices().dialogs->Message(MsgIcon::Warning,
-                                   texts_.CantResolveMac + " (" + displayName + ": " + IpToText(target) + ")");
+    services_.dialogs.Message(MsgIcon::Warning,
+                              texts_.CantResolveMac + " (" + displayName + ": " + IpToText(target) + ")");
   }
   adapter_.SetCaptureHandler(previous);
   if (wasOpen) {
@@ -682,7 +680,7 @@ bool TFormNetworkConfigSnoop::CheckDnsServer(int n, bool showErrors) {
 void TFormNetworkConfigSnoop::BtnCheckRouterClick() {
   if (!HasAdapters()) return RefuseWithoutAdapter(true, texts_.CantResolveMac);
   if (CheckGateway(true)) {
-    AppServices().dialogs->ShowTimedInfo(
+    services_.dialogs.ShowTimedInfo(
         os_.View().Labels.Gateway + " " + Vocabulary("CmtMacAddress") + " : " + MacToText(LocalNetwork.GatewayMac), 1);
   }
 }
@@ -690,7 +688,7 @@ void TFormNetworkConfigSnoop::BtnCheckRouterClick() {
 void TFormNetworkConfigSnoop::BtnCheckDNSServer1Click() {
   if (!HasAdapters()) return RefuseWithoutAdapter(true, texts_.CantResolveMac);
   if (CheckDnsServer(1, true)) {
-    AppServices().dialogs->ShowTimedInfo(
+    services_.dialogs.ShowTimedInfo(
         "DNS-Server 1 " + Vocabulary("CmtMacAddress") + " : " + MacToText(LocalNetwork.Dns1Mac), 1);
   }
 }
@@ -698,7 +696,7 @@ void TFormNetworkConfigSnoop::BtnCheckDNSServer1Click() {
 void TFormNetworkConfigSnoop::BtnCheckDNSServer2Click() {
   if (!HasAdapters()) return RefuseWithoutAdapter(true, texts_.CantResolveMac);
   if (CheckDnsServer(2, true)) {
-    AppServices().dialogs->ShowTimedInfo(
+    services_.dialogs.ShowTimedInfo(
         "DNS-Server 2 " + Vocabulary("CmtMacAddress") + " : " + MacToText(LocalNetwork.Dns2Mac), 2);
   }
 }
@@ -773,19 +771,19 @@ std::vector<std::string> TFormNetworkConfigSnoop::IpConfigListing() const {
 
 void TFormNetworkConfigSnoop::BtnShowNetcardConfigClick() {
   if (!HasAdapters()) return RefuseWithoutAdapter(true, "The adapter listing is empty.");
-  AppServices().dialogs->Show(
+  services_.dialogs.Show(
       MessageRequest{MsgIcon::Information, Join(NetcardListing()), MsgButtons::Ok, MsgResult::Ok, texts_.Adapter});
 }
 
 void TFormNetworkConfigSnoop::Konfigurationanzeigen1Click() {
-  AppServices().dialogs->Show(
+  services_.dialogs.Show(
       MessageRequest{MsgIcon::Information, Join(IpConfigListing()), MsgButtons::Ok, MsgResult::Ok, texts_.Config});
 }
 
 void TFormNetworkConfigSnoop::Fehleranzeigen1Click() {
   std::string text = "Fehler :";
   for (const std::string& line : os_.View().ErrorLines) text += "\n" + line;
-  AppServices().dialogs->Information(text);
+  services_.dialogs.Information(text);
 }
 
 void TFormNetworkConfigSnoop::PopupMenuDebugPopup() {
@@ -817,7 +815,7 @@ void TFormNetworkConfigSnoop::BtnHelpClick() {
   if (OpenHelpFile) {
     OpenHelpFile(HelpPath());
   } else {
-    AppServices().browser->Open(HelpPath());
+    services_.browser.Open(HelpPath());
   }
 }
 

@@ -19,6 +19,7 @@
 #include "common/form.h"
 #include "common/ip_info.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "config/chosen_adapter.h"
 #include "config/local_network.h"
 #include "config/neighbour_resolver.h"
@@ -46,8 +47,8 @@ struct TAdapterChoice {
 class TFormNetworkConfigSnoop final : public Form {
  public:
   // programDir ends with "/": NETCFG.INI, the ".sav" histories and the help page lie there.
-  TFormNetworkConfigSnoop(TChosenAdapterAccess& adapter, TOsIpConfigSource& os, TNetworkLink& link,
-                          std::string programDir);
+  TFormNetworkConfigSnoop(const Services& services, TChosenAdapterAccess& adapter, TOsIpConfigSource& os,
+                          TNetworkLink& link, std::string programDir);
   ~TFormNetworkConfigSnoop() override;
 
   TLocalNetwork LocalNetwork;
@@ -183,6 +184,7 @@ class TFormNetworkConfigSnoop final : public Form {
   void TakeAnswer();
   void Notice(bool showErrors, MsgIcon icon, const std::string& text);
 
+  Services services_;
   TChosenAdapterAccess& adapter_;
   TOsIpConfigSource& os_;
   TNetworkLink& link_;

@@ -6,6 +6,8 @@
 // Window thread only.
 #include <string>
 
+#include "common/dialogs.h"
+
 namespace corv {
 
 struct ProgramFolders {
@@ -16,8 +18,9 @@ struct ProgramFolders {
   std::string ReportDir;    // "Zentrova/", else ProgramDir
 };
 
-// Fixes and creates the folders below programDir (which exists).
-ProgramFolders FixProgramFolders(const std::string& programDir);
+// Fixes and creates the folders below programDir (which exists); a folder that cannot
+// be created is reported in dialogs.
+ProgramFolders FixProgramFolders(Dialogs& dialogs, const std::string& programDir);
 
 // The folders fixed at start (empty until FixProgramFolders or SetProgramFolders ran).
 const ProgramFolders& Folders();

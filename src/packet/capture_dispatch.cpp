@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/clock.h"
-#include "common/services.h"
+#include "common/scheduler.h"
 
 namespace corv {
 
@@ -33,8 +33,12 @@ void Increment(std::atomic<T>& counter) {
 
 }  // namespace
 
-TCaptureDispatch::TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, const Clock& clock)
-    : queues_(queues), links_(links), clock_(clock), alive_(std::make_shared<TCaptureDispatch*>(this)) {}
+TCaptureDispatch::TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, const Clock& clock, Scheduler& scheduler)
+    : queues_(queues),
+      links_(links),
+      clock_(clock),
+      scheduler_(scheduler),
+      alive_(std::make_shared<TCaptureDispatch*>(this)) {}
 
 TCaptureDispatch::~TCaptureDispatch() = default;
 
@@ -175,14 +179,9 @@ void TCaptureDispatch::InjectLoopbackFrame(std::span<const uint8_t> frame) noexc
 
 void TCaptureDispatch::PostStartFrameEffects() noexcept {
   if (startEffectsPending_.exchange(true, std::memory_order_acq_rel)) return;
-  Scheduler* scheduler = AppServices().scheduler;
-  if (scheduler == nullptr) {
-    startEffectsPending_.store(false, std::memory_order_release);
-    return;
-  }
   try {
     std::weak_ptr<TCaptureDispatch*> alive = alive_;
-    scheduler->Post([alive] {
+    scheduler_.Post([alive] {
       if (const auto self = alive.lock()) (*self)->ApplyStartFrameEffects();
     });
   } catch (...) {

@@ -39,13 +39,16 @@
 namespace corv {
 
 class Clock;
+class Scheduler;
 
 // The receive buffer: one frame is copied here, at most this many bytes.
 inline constexpr std::size_t ReceiveBufferSize = 1522;
 
 class TCaptureDispatch : public TCaptureHandler {
  public:
-  TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, const Clock& clock);
+  // scheduler: the window thread, where the receiver's status text and file-receive
+  // timer are set when a test or a file transfer starts.
+  TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, const Clock& clock, Scheduler& scheduler);
   ~TCaptureDispatch() override;
   TCaptureDispatch(const TCaptureDispatch&) = delete;
   TCaptureDispatch& operator=(const TCaptureDispatch&) = delete;
@@ -103,6 +106,7 @@ class TCaptureDispatch : public TCaptureHandler {
   TFrameQueues& queues_;
   TCaptureLinks& links_;
   const Clock& clock_;
+  Scheduler& scheduler_;
   TMacAddress ownMac_{};
   std::atomic<TArpReplyHandler*> arpHandler_{nullptr};
   // The transfer name of the running file reception (capture thread only).

@@ -1,15 +1,15 @@
 #include "packet/form_frame_num_log.h"
 
 #include "common/atomic_file.h"
-#include "common/services.h"
 
 namespace corv {
 
-TFormFrameNumLog::TFormFrameNumLog()
+TFormFrameNumLog::TFormFrameNumLog(Dialogs& dialogs)
     : Form("FormFrameNumLog", "Log"),
       MemoFrameNums(*this, "MemoFrameNums"),
       BtnSaveToTextfile(*this, "BtnSaveToTextfile", "Save to Textfile"),
-      BtnClear(*this, "BtnClear", "Clear") {
+      BtnClear(*this, "BtnClear", "Clear"),
+      dialogs_(dialogs) {
   BtnSaveToTextfile.OnClick = [this] { BtnSaveToTextfileClick(); };
   BtnClear.OnClick = [this] { BtnClearClick(); };
 }
@@ -28,11 +28,11 @@ void TFormFrameNumLog::BtnSaveToTextfileClick() {
   options.FileName = fileName_;
   // Description first, then the pattern: the dialog shows "Textfiles" and lists *.TXT.
   options.Filter = "Textfiles|*.TXT";
-  const auto path = AppServices().dialogs->SaveFile(options);
+  const auto path = dialogs_.SaveFile(options);
   if (!path) return;
   fileName_ = *path;
   std::string error;
-  if (!SaveLinesTo(*path, error)) AppServices().dialogs->Error(error);
+  if (!SaveLinesTo(*path, error)) dialogs_.Error(error);
 }
 
 }  // namespace corv

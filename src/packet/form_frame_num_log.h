@@ -5,13 +5,14 @@
 // Window thread only.
 #include <string>
 
+#include "common/dialogs.h"
 #include "common/form.h"
 
 namespace corv {
 
 class TFormFrameNumLog final : public Form {
  public:
-  TFormFrameNumLog();
+  explicit TFormFrameNumLog(Dialogs& dialogs);
 
   Memo MemoFrameNums;
   Button BtnSaveToTextfile;
@@ -27,6 +28,7 @@ class TFormFrameNumLog final : public Form {
   bool SaveLinesTo(const std::string& path, std::string& error) const;
 
  private:
+  Dialogs& dialogs_;
   std::string fileName_ = "FRAMENUM.TXT";
 };
 

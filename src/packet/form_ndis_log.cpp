@@ -1,13 +1,12 @@
 #include "packet/form_ndis_log.h"
 
-#include "common/services.h"
-
 namespace corv {
 
-TFormNDISLog::TFormNDISLog() : Form("FormNDISLog", "NDIS Interface Errors"), MemoNDISLog(*this, "MemoNDISLog") {}
+TFormNDISLog::TFormNDISLog(const Clock& clock)
+    : Form("FormNDISLog", "NDIS Interface Errors"), MemoNDISLog(*this, "MemoNDISLog"), clock_(clock) {}
 
 void TFormNDISLog::AddError(const std::string& where, const std::string& message) {
-  MemoNDISLog.Add(AppServices().clock->Now().TimeText() + " : Error in " + where + " : " + message);
+  MemoNDISLog.Add(clock_.Now().TimeText() + " : Error in " + where + " : " + message);
   Show();
 }
 

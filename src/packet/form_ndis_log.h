@@ -5,19 +5,23 @@
 // Window thread only.
 #include <string>
 
+#include "common/clock.h"
 #include "common/form.h"
 
 namespace corv {
 
 class TFormNDISLog final : public Form {
  public:
-  TFormNDISLog();
+  explicit TFormNDISLog(const Clock& clock);
 
   Memo MemoNDISLog;
 
-  // Appends "hh:mm:ss : Error in " where " : " message (the time of the program's
-  // clock) and shows the window.
+  // Appends "hh:mm:ss : Error in " where " : " message (the time of the clock given at
+  // construction) and shows the window.
   void AddError(const std::string& where, const std::string& message);
+
+ private:
+  const Clock& clock_;
 };
 
 }  // namespace corv

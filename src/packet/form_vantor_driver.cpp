@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "common/services.h"
 #include "packet/snoop_adapter.h"
 
 namespace corv {
@@ -27,9 +26,10 @@ void ShowQueue(const Queue& queue, Label& accepted, Label& dropped, Label& waiti
 
 }  // namespace
 
-TFormVantorDriver::TFormVantorDriver(TFormSnoopAdapter& adapter, TFrameQueues& queues, TCaptureLinks& links)
+TFormVantorDriver::TFormVantorDriver(const Services& services, TFormSnoopAdapter& adapter, TFrameQueues& queues,
+                                     TCaptureLinks& links)
     : Form("FormVantorDriver", "Vantor NDIS Driver"),
-      TCaptureDispatch(queues, links, *AppServices().clock),
+      TCaptureDispatch(queues, links, services.clock, services.scheduler),
       LblStatus(*this, "LblStatus"),
       LblAdapterState(*this, "LblAdapterState", "Adapter closed"),
       LblPacketsPerSecond(*this, "LblPacketsPerSecond", "0.0"),
@@ -50,6 +50,7 @@ TFormVantorDriver::TFormVantorDriver(TFormSnoopAdapter& adapter, TFrameQueues& q
       LblFileQueueWaiting(*this, "LblFileQueueWaiting", "0"),
       LblFileQueueMostWaiting(*this, "LblFileQueueMostWaiting"),
       BtnClose(*this, "BtnClose", "&Close"),
+      scheduler_(services.scheduler),
       adapter_(adapter) {
   LblAdapterState.SetColor(ClGreen);
   BtnClose.OnClick = [this] { BtnCloseClick(); };
@@ -66,8 +67,8 @@ TFormVantorDriver::~TFormVantorDriver() {
 }
 
 void TFormVantorDriver::EnsureTimer() {
-  if (timer_ || AppServices().scheduler == nullptr) return;
-  timer_ = AppServices().scheduler->CreateTimer(StatisticsPeriodMs, [this] { TimerStatisticsTimer(); });
+  if (timer_) return;
+  timer_ = scheduler_.CreateTimer(StatisticsPeriodMs, [this] { TimerStatisticsTimer(); });
 }
 
 void TFormVantorDriver::UpdateAdapterLabel() {

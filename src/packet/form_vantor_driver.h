@@ -11,6 +11,7 @@
 
 #include "common/form.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "packet/capture_dispatch.h"
 
 namespace corv {
@@ -27,7 +28,9 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
  public:
   static constexpr uint32_t StatisticsPeriodMs = 3000;
 
-  TFormVantorDriver(TFormSnoopAdapter& adapter, TFrameQueues& queues, TCaptureLinks& links);
+  // The dispatch counts on services' clock; the statistics timer and the dispatch's
+  // window-thread work run on its scheduler.
+  TFormVantorDriver(const Services& services, TFormSnoopAdapter& adapter, TFrameQueues& queues, TCaptureLinks& links);
   ~TFormVantorDriver() override;
 
   Label LblStatus;        // what the interface is doing
@@ -81,6 +84,7 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
   void UpdateAdapterLabel();
   void EnsureTimer();
 
+  Scheduler& scheduler_;
   TFormSnoopAdapter& adapter_;
   std::unique_ptr<Timer> timer_;
 };

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/services.h"
 #include "packet/packet_log.h"
 
 namespace corv {
@@ -78,12 +77,15 @@ struct TCustomSnoop::TLiveCapture {
 
 // ---- TCustomSnoop ----
 
-TCustomSnoop::TCustomSnoop() : alive_(std::make_shared<TCustomSnoop*>(this)) {
+TCustomSnoop::TCustomSnoop(const Services& services)
+    : dialogs_(services.dialogs), scheduler_(services.scheduler), alive_(std::make_shared<TCustomSnoop*>(this)) {
   ListAdapters();
 }
 
-TCustomSnoop::TCustomSnoop(TAdapterList adapters)
-    : names_(std::move(adapters.Names)),
+TCustomSnoop::TCustomSnoop(const Services& services, TAdapterList adapters)
+    : dialogs_(services.dialogs),
+      scheduler_(services.scheduler),
+      names_(std::move(adapters.Names)),
       descriptions_(std::move(adapters.Descriptions)),
       alive_(std::make_shared<TCustomSnoop*>(this)) {
   descriptions_.resize(names_.size());
@@ -110,7 +112,7 @@ void TCustomSnoop::ListAdapters() {
   descriptions_ = std::move(list.Descriptions);
   if (!list.Ok) {
     lastError_ = list.Error;
-    AppServices().dialogs->Error(lastError_);
+    dialogs_.Error(lastError_);
   }
 }
 
@@ -226,7 +228,7 @@ void TCustomSnoop::Close() {
   if (!Active()) return;
   if (captureEnabled_ && !thread_) {
     lastError_ = "Snoop Error: No thread to stop";
-    AppServices().dialogs->Error(lastError_);
+    dialogs_.Error(lastError_);
     return;
   }
   active_.store(false, std::memory_order_release);
@@ -314,19 +316,13 @@ void TSnoopThread::WaitFor() {
 }
 
 bool TSnoopThread::DeliverThroughWindowThread(const TCapturedFrame& frame) {
-  Scheduler* scheduler = AppServices().scheduler;
-  if (scheduler == nullptr) {
-    // No window thread to hand over to: deliver here.
-    snoop_.DeliverCapture(frame);
-    return true;
-  }
   auto delivery = std::make_shared<SyncDelivery>();
   const std::size_t length = std::min<std::size_t>(frame.Bytes.size(), snoop_.snapLen_);
   delivery->data.assign(frame.Bytes.begin(), frame.Bytes.begin() + static_cast<std::ptrdiff_t>(length));
   delivery->wireLength = frame.WireLength;
   delivery->timeStamp = frame.TimeStamp;
   std::weak_ptr<TCustomSnoop*> alive = snoop_.alive_;
-  scheduler->Post([alive, delivery] {
+  snoop_.scheduler_.Post([alive, delivery] {
     std::lock_guard lock(delivery->mutex);
     const auto snoop = alive.lock();
     if (!delivery->cancelled && snoop) {
@@ -379,15 +375,13 @@ void TSnoopThread::Execute() noexcept {
   if (errorText_.empty()) return;
   endedByItself_.store(true, std::memory_order_release);
   // The end handler runs on the window thread: the handle is closed and Active cleared there.
-  if (Scheduler* scheduler = AppServices().scheduler) {
-    std::weak_ptr<TCustomSnoop*> alive = snoop_.alive_;
-    try {
-      scheduler->Post([alive] {
-        if (const auto snoop = alive.lock()) (*snoop)->ReapEndedThread();
-      });
-    } catch (...) {
-      // Without a posted end handler the next Open or Close collects the thread.
-    }
+  std::weak_ptr<TCustomSnoop*> alive = snoop_.alive_;
+  try {
+    snoop_.scheduler_.Post([alive] {
+      if (const auto snoop = alive.lock()) (*snoop)->ReapEndedThread();
+    });
+  } catch (...) {
+    // Without a posted end handler the next Open or Close collects the thread.
   }
 }
 

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/services.h"
 #include "packet/capture_adapters.h"
 #include "packet/captured_frame.h"
 
@@ -60,11 +61,13 @@ class TSnoopThread;
 class TCustomSnoop {
  public:
   // Lists the adapters; when the listing fails, LastError holds the library's text and
-  // it is shown in a message box.
-  TCustomSnoop();
+  // it is shown in a message box of services' dialogs. Frames delivered on the window
+  // thread (ThreadSafe) and the end of a failed capture thread go through services'
+  // scheduler.
+  explicit TCustomSnoop(const Services& services);
   // Takes the given lists instead of asking the library (tests, and owners that have
   // just listed).
-  explicit TCustomSnoop(TAdapterList adapters);
+  TCustomSnoop(const Services& services, TAdapterList adapters);
   virtual ~TCustomSnoop();
   TCustomSnoop(const TCustomSnoop&) = delete;
   TCustomSnoop& operator=(const TCustomSnoop&) = delete;
@@ -134,6 +137,8 @@ class TCustomSnoop {
   // handle, clears Active and takes over its error text. Window thread.
   void ReapEndedThread();
 
+  Dialogs& dialogs_;
+  Scheduler& scheduler_;
   int adapterIndex_ = -1;
   std::string adapterName_;
   std::string adapterDescription_;

@@ -28,12 +28,13 @@ uint64_t LinkSpeedFromReport(uint64_t report) {
   return report;
 }
 
-TFormSnoopAdapter::TFormSnoopAdapter(TFormNDISLog& ndisLog) : ndisLog_(ndisLog) {
+TFormSnoopAdapter::TFormSnoopAdapter(const Services& services, TFormNDISLog& ndisLog)
+    : Snoop(services), SnoopMyNetwork(services), ndisLog_(ndisLog) {
   SetSnoopDefaults();
 }
 
-TFormSnoopAdapter::TFormSnoopAdapter(TFormNDISLog& ndisLog, const TAdapterList& adapters)
-    : Snoop(adapters), SnoopMyNetwork(adapters), ndisLog_(ndisLog) {
+TFormSnoopAdapter::TFormSnoopAdapter(const Services& services, TFormNDISLog& ndisLog, const TAdapterList& adapters)
+    : Snoop(services, adapters), SnoopMyNetwork(services, adapters), ndisLog_(ndisLog) {
   SetSnoopDefaults();
 }
 

@@ -49,10 +49,11 @@ struct TLinkSpeedResult {
 
 class TFormSnoopAdapter {
  public:
-  // The snoops list the adapters of the calling thread's network namespace.
-  explicit TFormSnoopAdapter(TFormNDISLog& ndisLog);
+  // The snoops list the adapters of the calling thread's network namespace; services
+  // are the snoops' (see TCustomSnoop).
+  TFormSnoopAdapter(const Services& services, TFormNDISLog& ndisLog);
   // With given adapter lists (tests).
-  TFormSnoopAdapter(TFormNDISLog& ndisLog, const TAdapterList& adapters);
+  TFormSnoopAdapter(const Services& services, TFormNDISLog& ndisLog, const TAdapterList& adapters);
 
   TSnoop Snoop;
   TSnoopMyNetwork SnoopMyNetwork;

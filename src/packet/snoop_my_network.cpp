@@ -4,9 +4,10 @@
 
 namespace corv {
 
-TSnoopMyNetwork::TSnoopMyNetwork() : reader_(ReadOsAdapterTable) {}
+TSnoopMyNetwork::TSnoopMyNetwork(const Services& services) : snoop_(services), reader_(ReadOsAdapterTable) {}
 
-TSnoopMyNetwork::TSnoopMyNetwork(TAdapterList adapters) : snoop_(std::move(adapters)), reader_(ReadOsAdapterTable) {}
+TSnoopMyNetwork::TSnoopMyNetwork(const Services& services, TAdapterList adapters)
+    : snoop_(services, std::move(adapters)), reader_(ReadOsAdapterTable) {}
 
 void TSnoopMyNetwork::SetAdapterIndex(int index) {
   const int before = snoop_.AdapterIndex();

@@ -21,9 +21,10 @@ class TSnoopMyNetwork {
  public:
   using TableReader = std::function<std::vector<TOsAdapterEntry>()>;
 
-  TSnoopMyNetwork();
+  // services: the private snoop's (a failed listing is shown in its dialogs).
+  explicit TSnoopMyNetwork(const Services& services);
   // Given adapter lists (tests, and owners that have just listed).
-  explicit TSnoopMyNetwork(TAdapterList adapters);
+  TSnoopMyNetwork(const Services& services, TAdapterList adapters);
 
   // Forwarded to the private snoop. Setting the index refreshes the description when
   // the selection changed; setting the name or description always refreshes.

@@ -9,7 +9,6 @@
 #include "common/form_settings.h"
 #include "common/host_names.h"
 #include "common/ini_file.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "common/wait_milliseconds.h"
 #include "responder/rate_text.h"
@@ -31,8 +30,8 @@ std::unique_ptr<UdpServer> OwnServer(const MirrixSetup& setup) {
   return setup.Server ? nullptr : std::make_unique<PosixUdpServer>();
 }
 
-std::unique_ptr<DelayWait> OwnWait(const MirrixSetup& setup) {
-  return setup.Wait ? nullptr : std::make_unique<SleepingDelayWait>(*AppServices().clock);
+std::unique_ptr<DelayWait> OwnWait(const Clock& clock, const MirrixSetup& setup) {
+  return setup.Wait ? nullptr : std::make_unique<SleepingDelayWait>(clock);
 }
 
 std::string DottedAddress(uint32_t networkOrder) {
@@ -45,7 +44,7 @@ std::string DottedAddress(uint32_t networkOrder) {
 
 }  // namespace
 
-TFormCorvameterMirrix_Main::TFormCorvameterMirrix_Main(MirrixSetup setup)
+TFormCorvameterMirrix_Main::TFormCorvameterMirrix_Main(const Services& services, MirrixSetup setup)
     : Form("FormCorvameterMirrix_Main", "Corvameter UDP Echo"),
       SpinEditUDPPort(*this, "SpinEditUDPPort", 1720),
       SpinEditPercentageOfDelayedPackets(*this, "SpinEditPercentageOfDelayedPackets", 50, 0, 100, 10),
@@ -64,12 +63,13 @@ TFormCorvameterMirrix_Main::TFormCorvameterMirrix_Main(MirrixSetup setup)
       ImageLED(*this, "ImageLED", "\u25CF"),
       FormInfo(Autostart(setup.AutostartFolder, setup.ProgramPath.empty() ? ThisExecutable() : setup.ProgramPath),
                [this](const std::string& text) { ApplicationException(text); }),
+      services_(services),
       setup_(std::move(setup)),
       ownServer_(OwnServer(setup_)),
-      ownWait_(OwnWait(setup_)),
+      ownWait_(OwnWait(services.clock, setup_)),
       server_(setup_.Server ? setup_.Server : ownServer_.get()),
       engine_(setup_.Wait ? *setup_.Wait : *ownWait_),
-      log_(setup_.ProgramDir) {
+      log_(services.clock, setup_.ProgramDir) {
   SpinEditMinEchoDelay.SetHint("Minimum Delay in milliseconds before echoing packet");
   SpinEditMaxEchoDelay.SetHint("Maximum Delay in milliseconds before echoing packet.");
   BtnShowDelayConfig.SetHint("Enable Echo Delay");
@@ -86,8 +86,8 @@ TFormCorvameterMirrix_Main::TFormCorvameterMirrix_Main(MirrixSetup setup)
   BtnStartStop.OnClick = [this] { BtnStartStopClick(); };
   BtnShowDelayConfig.OnClick = [this] { BtnShowDelayConfigClick(); };
   BtnInfo.OnClick = [this] { BtnInfoClick(); };
-  timerWinSockStat_ = AppServices().scheduler->CreateTimer(kDisplayInterval, [this] { TimerWinSockStatTimer(); });
-  timerThreadTexts_ = AppServices().scheduler->CreateTimer(kThreadTextsInterval, [this] { TimerThreadTextsTimer(); });
+  timerWinSockStat_ = services_.scheduler.CreateTimer(kDisplayInterval, [this] { TimerWinSockStatTimer(); });
+  timerThreadTexts_ = services_.scheduler.CreateTimer(kThreadTextsInterval, [this] { TimerThreadTextsTimer(); });
   FormCreate();
   LoadSettings();
 }
@@ -174,7 +174,7 @@ void TFormCorvameterMirrix_Main::FormClose() {
   closed_ = true;
   timerWinSockStat_->Stop();
   if (BtnStartStop.Caption() != kStart) BtnStartStopClick();
-  WaitMilliseconds(*AppServices().clock, *AppServices().scheduler, 500);
+  WaitMilliseconds(services_.clock, services_.scheduler, 500);
   engine_.ClearBusy();
   WriteLog("Corvameter UDP Echo program closed.");
   WriteLog("");
@@ -214,7 +214,7 @@ void TFormCorvameterMirrix_Main::BtnStartStopClick() {
       const std::string message = "Cannot open port " + SpinEditUDPPort.ValueText();
       WriteLog(message);
       WriteLog(openError_);
-      AppServices().dialogs->Error(message);
+      services_.dialogs.Error(message);
       return;
     }
     BtnStartStop.SetCaption(kStop);

@@ -17,6 +17,7 @@
 #include "common/form.h"
 #include "common/ip_info.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "responder/autostart.h"
 #include "responder/delay_wait.h"
 #include "responder/echo_engine.h"
@@ -31,7 +32,7 @@ struct MirrixSetup {
   std::string ProgramDir;         // ends with "/"
   std::vector<std::string> Args;  // the start parameters ("GO")
   UdpServer* Server = nullptr;    // default: a PosixUdpServer
-  DelayWait* Wait = nullptr;      // default: sleeping on the receiving thread by AppServices().clock
+  DelayWait* Wait = nullptr;      // default: sleeping on the receiving thread by the window's clock
   std::string AutostartFolder = Autostart::kMachineFolder;
   std::string ProgramPath;            // for the autostart entry; default: this executable
   std::function<TIPInfo()> Adapters;  // default: the station's adapters
@@ -53,8 +54,9 @@ class TFormCorvameterMirrix_Main final : public Form {
   // Colours of the status light's pictures 0 (off), 1 and 2.
   static constexpr Rgb kLedColors[3] = {0x808080, 0x00C000, 0x006000};
 
-  // Runs FormCreate and loads the settings.
-  explicit TFormCorvameterMirrix_Main(MirrixSetup setup);
+  // Runs FormCreate and loads the settings. The window's timers run on services'
+  // scheduler, its log and delays on its clock, its error boxes go to its dialogs.
+  TFormCorvameterMirrix_Main(const Services& services, MirrixSetup setup);
   // Runs FormDestroy (the settings are written).
   ~TFormCorvameterMirrix_Main() override;
 
@@ -140,6 +142,7 @@ class TFormCorvameterMirrix_Main final : public Form {
     if (OnViewChange) OnViewChange();
   }
 
+  Services services_;
   MirrixSetup setup_;
   std::unique_ptr<UdpServer> ownServer_;
   std::unique_ptr<DelayWait> ownWait_;

@@ -5,7 +5,6 @@
 
 #include "common/atomic_file.h"
 #include "common/grid_files.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "common/vocabulary.h"
 #include "results/log_entry_type.h"
@@ -21,7 +20,7 @@ constexpr int kTableMinWidth = 400;
 
 }  // namespace
 
-TFormLog::TFormLog(ProgramLog& log)
+TFormLog::TFormLog(ProgramLog& log, const Services& services)
     : Form("FormLog", "Log:"),
       StringGridLog(*this, "StringGridLog", 4, 2, 1),
       ComboBoxFilter(*this, "ComboBoxFilter"),
@@ -32,7 +31,8 @@ TFormLog::TFormLog(ProgramLog& log)
       BtnClearErrorLog(*this, "BtnClearErrorLog", "Clear Log"),
       BtnViewTextLog(*this, "BtnViewTextLog", "View logfile as text"),
       BtnOK(*this, "BtnOK", "OK"),
-      log_(log) {
+      log_(log),
+      services_(services) {
   ComboBoxFilter.OnChange = [this] { ComboBoxFilterChange(); };
   BtnAutoSize.OnClick = [this] { BtnAutoSizeClick(); };
   BtnSaveErrorLog.OnClick = [this] { BtnSaveErrorLogClick(); };
@@ -43,7 +43,7 @@ TFormLog::TFormLog(ProgramLog& log)
 }
 
 void TFormLog::OnShow() {
-  saveFolder_ = log_.DailyLogFolder(AppServices().clock->Now());
+  saveFolder_ = log_.DailyLogFolder(services_.clock.Now());
   log_.SetEntryCounter(StringGridLog.RowCount() - StringGridLog.FixedRows());
   std::vector<std::string> items{kAllEvents};
   for (int t = static_cast<int>(TLogEntryType::Prg_Error); t <= static_cast<int>(TLogEntryType::Receiver_Status); ++t) {
@@ -88,7 +88,7 @@ void TFormLog::ComboBoxFilterChange() {
     matches += StringGridLog.Cell(0, r) == name ? 1 : 0;
   }
   if (matches == 0) {
-    AppServices().dialogs->Information(std::string("No messages of this type found") + ".");
+    services_.dialogs.Information(std::string("No messages of this type found") + ".");
     ComboBoxFilter.SetItemIndex(0);  // runs this handler again and shows all rows
     return;
   }
@@ -139,25 +139,25 @@ void TFormLog::BtnSaveErrorLogClick() {
   options.FileName = "CORVAMETER_LOG.TXT";
   options.Filter = "Textfiles|*.TXT|HTML Files|*.HTM";
   options.OverwritePrompt = true;
-  const auto path = AppServices().dialogs->SaveFile(options);
+  const auto path = services_.dialogs.SaveFile(options);
   if (!path) return;
   std::string error;
-  if (!SaveLogTo(*path, error)) AppServices().dialogs->Error(error);
+  if (!SaveLogTo(*path, error)) services_.dialogs.Error(error);
 }
 
 void TFormLog::BtnClearErrorLogClick() {
   const std::string question = FirstUpper(Vocabulary("CmtDelete")) + ": " + kAllEvents + " ?";
-  if (AppServices().dialogs->AskYesNo(MsgIcon::Confirmation, question)) log_.ResetProgramLog();
+  if (services_.dialogs.AskYesNo(MsgIcon::Confirmation, question)) log_.ResetProgramLog();
 }
 
 void TFormLog::BtnViewTextLogClick() {
-  const std::string path = log_.DailyLogPath(AppServices().clock->Now());
+  const std::string path = log_.DailyLogPath(services_.clock.Now());
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    AppServices().dialogs->Error(Vocabulary("CmtFile") + " " + path + " " + Vocabulary("CmtNotFound"));
+    services_.dialogs.Error(Vocabulary("CmtFile") + " " + path + " " + Vocabulary("CmtNotFound"));
     return;
   }
-  AppServices().browser->Open(path);
+  services_.browser.Open(path);
 }
 
 }  // namespace corv

@@ -4,6 +4,7 @@
 //
 // Window thread only.
 #include "common/form.h"
+#include "common/services.h"
 
 namespace corv {
 
@@ -11,7 +12,7 @@ class ProgramLog;
 
 class TFormLog final : public Form {
  public:
-  explicit TFormLog(ProgramLog& log);
+  TFormLog(ProgramLog& log, const Services& services);
 
   // Columns: "MsgType", "Date/Time", "Client", "Message ".
   Grid StringGridLog;
@@ -50,6 +51,7 @@ class TFormLog final : public Form {
 
  private:
   ProgramLog& log_;
+  Services services_;
   std::string saveFolder_;
 };
 

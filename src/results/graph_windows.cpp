@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/services.h"
-
 namespace corv {
 
 namespace {
@@ -24,7 +22,8 @@ bool NoPainter(std::string& error) {
 
 }  // namespace
 
-TGraphWindow::TGraphWindow(std::string name, std::string section, std::string helpAnchor, TTimeGraph chart)
+TGraphWindow::TGraphWindow(const Clock& clock, std::string name, std::string section, std::string helpAnchor,
+                           TTimeGraph chart)
     : Form(std::move(name)),
       GroupBoxSelectPage(*this, "GroupBoxSelectPage", "Select Page:"),
       BtnFirstPage(*this, "BtnFirstPage", "First"),
@@ -33,6 +32,7 @@ TGraphWindow::TGraphWindow(std::string name, std::string section, std::string he
       BtnLastPage(*this, "BtnLastPage", "Last"),
       BtnConfig(*this, "BtnConfig"),
       CheckBoxAutoUpdate(*this, "CheckBoxAutoUpdate", "Autom.Update", false),
+      clock_(clock),
       chart_(std::move(chart)) {
   BtnFirstPage.SetHint("Switch to first page.");
   BtnPrevPage.SetHint("Switch to previous page.");
@@ -114,11 +114,11 @@ bool TGraphWindow::GraphicsEnabled() const {
 }
 
 std::string TGraphWindow::NowLabel() const {
-  return AppServices().clock->Now().TimeText();
+  return clock_.Now().TimeText();
 }
 
 double TGraphWindow::NowX() const {
-  return GraphDateTimeX(AppServices().clock->Now());
+  return GraphDateTimeX(clock_.Now());
 }
 
 std::string TGraphWindow::Source() const {
@@ -137,8 +137,8 @@ void TGraphWindow::FinishAdd(std::string caption) {
 
 // Received percentage ---------------------------------------------------------------
 
-TFormGraphReceivedPercentage::TFormGraphReceivedPercentage()
-    : TGraphWindow("FormGraphReceivedPercentage", "GraphReceivedPercentage", "#IntervalGraphic",
+TFormGraphReceivedPercentage::TFormGraphReceivedPercentage(const Clock& clock)
+    : TGraphWindow(clock, "FormGraphReceivedPercentage", "GraphReceivedPercentage", "#IntervalGraphic",
                    TTimeGraph("ChartReceivedFramesPercentage", TGraphStyle::Line, 1, "Intervals",
                               "Percentage of received frame numbers")) {
   ResetGraph();
@@ -157,8 +157,8 @@ void TFormGraphReceivedPercentage::AddReceivedPercentage(double percentage) {
 
 // Received sequence -----------------------------------------------------------------
 
-TFormGraphReceivedSequence::TFormGraphReceivedSequence()
-    : TGraphWindow("FormGraphReceivedSequence", "GraphReceivedSequence", "#RedGreenGraphic",
+TFormGraphReceivedSequence::TFormGraphReceivedSequence(const Clock& clock)
+    : TGraphWindow(clock, "FormGraphReceivedSequence", "GraphReceivedSequence", "#RedGreenGraphic",
                    TTimeGraph("Chart1", TGraphStyle::Points, 1, "Packets", "Received Sequence")) {
   // Its reset leaves the caption alone, so it starts with the chart's title.
   SetCaption("Received Sequence");
@@ -196,8 +196,8 @@ namespace {
 constexpr const char* kPacketDelaysTitle = "Delay Time for received echo packets in milliseconds";
 }
 
-TFormGraphPacketDelays::TFormGraphPacketDelays()
-    : TGraphWindow("FormGraphPacketDelays", "GraphPacketDelays", "#IntervalGraphicDelay",
+TFormGraphPacketDelays::TFormGraphPacketDelays(const Clock& clock)
+    : TGraphWindow(clock, "FormGraphPacketDelays", "GraphPacketDelays", "#IntervalGraphicDelay",
                    TTimeGraph("ChartEchoDelays", TGraphStyle::Bars, 1, "Packets", kPacketDelaysTitle)) {
   ResetGraph();
 }
@@ -233,8 +233,8 @@ void AddAverageAndMaximum(TTimeGraph& chart, double x, const std::string& label,
 
 }  // namespace
 
-TFormGraphJitterPerInterval::TFormGraphJitterPerInterval()
-    : TGraphWindow("FormGraphJitterPerInterval", "GraphJitterPerInterval", "#IntervalGraphicJitter",
+TFormGraphJitterPerInterval::TFormGraphJitterPerInterval(const Clock& clock)
+    : TGraphWindow(clock, "FormGraphJitterPerInterval", "GraphJitterPerInterval", "#IntervalGraphicJitter",
                    TTimeGraph("ChartJitterPerInterval", TGraphStyle::StackedBars, 2, "Intervals",
                               "Average and maximum Jitter in msec")) {
   ResetGraph();
@@ -255,9 +255,9 @@ namespace {
 constexpr const char* kDelayPerIntervalTitle = "Average and max. Delay per Interval";
 }
 
-TFormGraphDelayPerInterval::TFormGraphDelayPerInterval()
+TFormGraphDelayPerInterval::TFormGraphDelayPerInterval(const Clock& clock)
     : TGraphWindow(
-          "FormGraphDelayPerInterval", "GraphDelayPerInterval", "#IntervalGraphicDelay",
+          clock, "FormGraphDelayPerInterval", "GraphDelayPerInterval", "#IntervalGraphicDelay",
           TTimeGraph("ChartDelayPerInterval", TGraphStyle::StackedBars, 2, "Intervals", kDelayPerIntervalTitle)) {
   ResetGraph();
 }
@@ -315,6 +315,13 @@ bool TFormGraphDelayAndJitterDistribution::SaveChartAsBitmap(const TPieChart& ch
 }
 
 // All windows -----------------------------------------------------------------------
+
+TGraphWindows::TGraphWindows(const Clock& clock)
+    : ReceivedSequence(clock),
+      PacketDelays(clock),
+      ReceivedPercentage(clock),
+      JitterPerInterval(clock),
+      DelayPerInterval(clock) {}
 
 void TGraphWindows::SetLinks(const TGraphLinks& links) {
   for (TGraphWindow* window : TimeGraphs()) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "common/clock.h"
 #include "common/form.h"
 #include "results/graph_painter.h"
 #include "results/graph_series.h"
@@ -37,7 +38,8 @@ struct TGraphLinks {
 class TGraphWindow : public Form {
  public:
   // section: where CheckBoxAutoUpdate is stored ("GraphPacketDelays" -> GraphPacketDelays/AutoUpdate).
-  TGraphWindow(std::string name, std::string section, std::string helpAnchor, TTimeGraph chart);
+  // clock: the time of every point added.
+  TGraphWindow(const Clock& clock, std::string name, std::string section, std::string helpAnchor, TTimeGraph chart);
 
   // The caption of the group box "GroupBoxSelectPage" (a view shows it as the box title).
   Label GroupBoxSelectPage;
@@ -90,6 +92,7 @@ class TGraphWindow : public Form {
   // The last steps of every add: caption, last page when auto-updating, page info.
   void FinishAdd(std::string caption);
 
+  const Clock& clock_;
   TTimeGraph chart_;
   TGraphLinks links_;
   std::function<std::string()> capacityText_;
@@ -97,7 +100,7 @@ class TGraphWindow : public Form {
 
 class TFormGraphReceivedPercentage final : public TGraphWindow {
  public:
-  TFormGraphReceivedPercentage();
+  explicit TFormGraphReceivedPercentage(const Clock& clock);
   void ResetGraph() override;
   // p: percentage received in the last interval (0..100); plotted as 100 - p (loss).
   void AddReceivedPercentage(double percentage);
@@ -105,7 +108,7 @@ class TFormGraphReceivedPercentage final : public TGraphWindow {
 
 class TFormGraphReceivedSequence final : public TGraphWindow {
  public:
-  TFormGraphReceivedSequence();
+  explicit TFormGraphReceivedSequence(const Clock& clock);
   // Empties the series and sets the point counter to 1 (the caption stays).
   void ResetGraph() override;
   // g missing frames before a counted frame: red marks at 1.0 (one per frame, 1..99)
@@ -121,7 +124,7 @@ class TFormGraphReceivedSequence final : public TGraphWindow {
 
 class TFormGraphPacketDelays final : public TGraphWindow {
  public:
-  TFormGraphPacketDelays();
+  explicit TFormGraphPacketDelays(const Clock& clock);
   void ResetGraph() override;
   // One bar per echoed frame's round-trip delay (ms), coloured by the delay.
   void AddPacketDelay(double delay);
@@ -131,14 +134,14 @@ class TFormGraphPacketDelays final : public TGraphWindow {
 // The jitter and the delay per interval: average (Series1) and maximum (Series2).
 class TFormGraphJitterPerInterval final : public TGraphWindow {
  public:
-  TFormGraphJitterPerInterval();
+  explicit TFormGraphJitterPerInterval(const Clock& clock);
   void ResetGraph() override;
   void AddIntervalJitter(uint32_t average, uint32_t maximum);
 };
 
 class TFormGraphDelayPerInterval final : public TGraphWindow {
  public:
-  TFormGraphDelayPerInterval();
+  explicit TFormGraphDelayPerInterval(const Clock& clock);
   void ResetGraph() override;
   void AddIntervalDelay(uint32_t average, uint32_t maximum);
 };
@@ -180,6 +183,8 @@ class TFormGIF final : public Form {
 
 // All graph windows of the program, created once and hidden.
 struct TGraphWindows {
+  explicit TGraphWindows(const Clock& clock);
+
   TFormGraphReceivedSequence ReceivedSequence;
   TFormGraphPacketDelays PacketDelays;
   TFormGraphReceivedPercentage ReceivedPercentage;

@@ -9,7 +9,6 @@
 #include "common/error_names.h"
 #include "common/file_routines.h"
 #include "common/grid_files.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "common/vocabulary.h"
 
@@ -40,14 +39,10 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-LocalDateTime Today() {
-  return AppServices().clock->Now();
-}
-
 }  // namespace
 
-ProgramLog::ProgramLog(std::string programDir, int fontSize)
-    : programDir_(std::move(programDir)), fontSize_(fontSize), form_(*this) {
+ProgramLog::ProgramLog(const Services& services, std::string programDir, int fontSize)
+    : services_(services), programDir_(std::move(programDir)), fontSize_(fontSize), form_(*this, services) {
   if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
   ResetProgramLog();
 }
@@ -95,7 +90,7 @@ void ProgramLog::LogMessage(TLogEntryType type, const std::string& source, const
     return;
   }
   const std::string typeName = LogEntryTypeName(type);
-  const std::string timeText = Today().DateTimeText();
+  const std::string timeText = services_.clock.Now().DateTimeText();
 
   if (!Settings.DisableProgramLog) {
     Grid& g = form_.StringGridLog;
@@ -131,7 +126,7 @@ void ProgramLog::LogMessage(TLogEntryType type, const std::string& source, const
     form_.StringGridLog.ScrollToRow(form_.StringGridLog.RowCount() - 1);
   }
 
-  const LocalDateTime today = Today();
+  const LocalDateTime today = services_.clock.Now();
   std::error_code ec;
   std::filesystem::create_directories(DailyLogFolder(today), ec);
   if (ec) {
@@ -142,7 +137,7 @@ void ProgramLog::LogMessage(TLogEntryType type, const std::string& source, const
 }
 
 void ProgramLog::WriteDetailedLogLine(const std::string& text) {
-  AppendLine(DetailedLogPath(), Today().DateTimeText() + " " + text, kMaxLogFileBytes);
+  AppendLine(DetailedLogPath(), services_.clock.Now().DateTimeText() + " " + text, kMaxLogFileBytes);
 }
 
 void ProgramLog::AppendLine(const std::string& path, const std::string& line, uint64_t sizeLimit) {
@@ -191,7 +186,7 @@ bool ProgramLog::SaveProgramLogDay(const LocalDateTime& date) {
 }
 
 void ProgramLog::LoadTodaysProgramLog() {
-  const std::string path = DayTablePath(Today());
+  const std::string path = DayTablePath(services_.clock.Now());
   if (!FileExists(path)) return;
   ResetProgramLog();
   const WholeFile table = ReadWholeFileChecked(path);
@@ -208,8 +203,8 @@ void ProgramLog::LoadTodaysProgramLog() {
     const std::string keep = path + ".bad";
     std::rename(path.c_str(), keep.c_str());
     ResetProgramLog();
-    AppServices().dialogs->Error("The program log of today could not be loaded: " + path + " : " + error +
-                                 "\rThe file was kept as " + keep + "; the log starts empty.");
+    services_.dialogs.Error("The program log of today could not be loaded: " + path + " : " + error +
+                            "\rThe file was kept as " + keep + "; the log starts empty.");
     return;
   }
   if (g.RowCount() < 2 || g.Cell(0, 1) == "-") {
@@ -240,7 +235,7 @@ void ProgramLog::TraceMemoryUsage(const std::string& info, const ProcessMemory& 
   lastMemory_ = figures;
   memoryKnown_ = true;
 
-  const LocalDateTime now = Today();
+  const LocalDateTime now = services_.clock.Now();
   const std::string path = MemoryTracePath(now);
   std::error_code ec;
   std::filesystem::create_directories(programDir_ + "LOGS/MemoryUsage", ec);

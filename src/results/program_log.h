@@ -20,6 +20,7 @@
 
 #include "common/date_time.h"
 #include "common/process_memory.h"
+#include "common/services.h"
 #include "results/form_log.h"
 #include "results/log_entry_type.h"
 
@@ -45,8 +46,10 @@ struct ProgramLogSettings {
 
 class ProgramLog {
  public:
-  // programDir ends with "/". fontSize sizes the table's columns.
-  explicit ProgramLog(std::string programDir, int fontSize = 8);
+  // programDir ends with "/". fontSize sizes the table's columns. The date and time of
+  // every entry come from services' clock; the log and its window ask through its
+  // dialogs and open the day's file with its browser.
+  ProgramLog(const Services& services, std::string programDir, int fontSize = 8);
 
   ProgramLogSettings Settings;
   TFormLog& Window() { return form_; }
@@ -91,6 +94,7 @@ class ProgramLog {
   void FileFailed(const std::string& path, const std::string& text);
   void FileWorked(const std::string& path);
 
+  Services services_;
   std::string programDir_;
   int fontSize_;
   TFormLog form_;

@@ -1,6 +1,5 @@
 #include "single/arp_resolver.h"
 
-#include "common/services.h"
 #include "common/wait_milliseconds.h"
 #include "frames/probe_frames.h"
 
@@ -29,7 +28,7 @@ TMacAddress UnpackMac(uint64_t v) {
 
 }  // namespace
 
-TArpResolver::TArpResolver(TCaptureAccess& access) : access_(access) {}
+TArpResolver::TArpResolver(const Services& services, TCaptureAccess& access) : services_(services), access_(access) {}
 
 TArpResolver::~TArpResolver() {
   TCaptureDispatch& dispatch = access_.Dispatch();
@@ -40,8 +39,8 @@ TArpResolver::~TArpResolver() {
 void TArpResolver::DoWait(uint32_t ms) {
   if (Wait) {
     Wait(ms);
-  } else if (AppServices().scheduler != nullptr) {
-    WaitMilliseconds(*AppServices().clock, *AppServices().scheduler, ms);
+  } else {
+    WaitMilliseconds(services_.clock, services_.scheduler, ms);
   }
 }
 

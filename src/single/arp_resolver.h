@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "common/services.h"
 #include "frames/eth_addr.h"
 #include "packet/capture_links.h"
 #include "single/capture_access.h"
@@ -27,13 +28,13 @@ class TArpResolver final : public TArpReplyHandler {
   static constexpr int WaitsPerRequest = 5;
   static constexpr uint32_t WaitMs = 100;
 
-  explicit TArpResolver(TCaptureAccess& access);
+  TArpResolver(const Services& services, TCaptureAccess& access);
   ~TArpResolver() override;
   TArpResolver(const TArpResolver&) = delete;
   TArpResolver& operator=(const TArpResolver&) = delete;
 
   // Waits ms milliseconds with main-loop work going on. Unset: WaitMilliseconds on the
-  // program's clock and scheduler.
+  // clock and scheduler of the services given at construction.
   std::function<void(uint32_t ms)> Wait;
 
   // The MAC address of target, or nothing after five unanswered requests.
@@ -44,6 +45,7 @@ class TArpResolver final : public TArpReplyHandler {
  private:
   void DoWait(uint32_t ms);
 
+  Services services_;
   TCaptureAccess& access_;
   std::atomic<uint32_t> target_{0};
   std::atomic<bool> answered_{false};

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#include "common/services.h"
 #include "common/text.h"
 
 namespace corv {
 
-TFormDetermineDelay::TFormDetermineDelay(TFormSENDPkts& sender, TFormReceivePkts& receiver, TSettings& settings,
-                                         TDetermineDelayState& state)
+TFormDetermineDelay::TFormDetermineDelay(const Services& services, TFormSENDPkts& sender, TFormReceivePkts& receiver,
+                                         TSettings& settings, TDetermineDelayState& state)
     : Form("FormDetermineDelay", "Determine minimal possible Delay"),
       LblEchoStation(*this, "LblEchoStation"),
       LblTestLength(*this, "LblTestLength", "Length of each test (sec):"),
@@ -32,6 +31,7 @@ TFormDetermineDelay::TFormDetermineDelay(TFormSENDPkts& sender, TFormReceivePkts
       LblResultDelay(*this, "LblResultDelay", NoResultDelay),
       LblResultPacketLengthCaption(*this, "LblResultPacketLengthCaption", "Max. Packetlength (Bytes):"),
       LblResultPacketLength(*this, "LblResultPacketLength", NoResultPacketLength),
+      services_(services),
       sender_(sender),
       receiver_(receiver),
       state_(state) {
@@ -50,8 +50,8 @@ TFormDetermineDelay::TFormDetermineDelay(TFormSENDPkts& sender, TFormReceivePkts
   BitBtnClose.OnClick = [this] { FormClose(); };
   BtnHelp.OnClick = [this] { ShowHelp(); };
 
-  timerNextTest_ = AppServices().scheduler->CreateTimer(static_cast<uint32_t>(SpinEditTestLength.Value()) * 1000u,
-                                                        [this] { TimerNextTestTimer(); });
+  timerNextTest_ = services_.scheduler.CreateTimer(static_cast<uint32_t>(SpinEditTestLength.Value()) * 1000u,
+                                                   [this] { TimerNextTestTimer(); });
 
   SettingsClient client;
   client.Window = this;
@@ -280,7 +280,7 @@ void TFormDetermineDelay::StepForward() {
 // Display
 
 void TFormDetermineDelay::AddStatus(const std::string& text) {
-  MemoStatus.Add(Utf8Left(AppServices().clock->Now().TimeText() + " : " + text, MaxStatusLineLength));
+  MemoStatus.Add(Utf8Left(services_.clock.Now().TimeText() + " : " + text, MaxStatusLineLength));
 }
 
 void TFormDetermineDelay::ResetResults() {

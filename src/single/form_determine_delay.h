@@ -20,6 +20,7 @@
 #include "common/controls.h"
 #include "common/form.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "config/settings.h"
 #include "single/form_receive_pkts.h"
 #include "single/form_send_pkts.h"
@@ -43,7 +44,7 @@ class TFormDetermineDelay final : public Form {
   static constexpr const char* NoResultPacketLength = "-- -- -- --";
   static constexpr std::size_t MaxStatusLineLength = 120;
 
-  TFormDetermineDelay(TFormSENDPkts& sender, TFormReceivePkts& receiver, TSettings& settings,
+  TFormDetermineDelay(const Services& services, TFormSENDPkts& sender, TFormReceivePkts& receiver, TSettings& settings,
                       TDetermineDelayState& state);
   ~TFormDetermineDelay() override;
 
@@ -112,6 +113,7 @@ class TFormDetermineDelay final : public Form {
   void StepBack();
   void StepForward();
 
+  Services services_;
   TFormSENDPkts& sender_;
   TFormReceivePkts& receiver_;
   TDetermineDelayState& state_;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/help.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "config/form_conf.h"
 #include "results/program_log.h"
@@ -34,8 +33,9 @@ std::string SourceAddressText(const TMacAddress& mac, const TIpAddress& ip) {
 
 }  // namespace
 
-TFormReceivePkts::TFormReceivePkts(TCaptureAccess& access, TFormConf& conf, TSettings& settings,
-                                   TSequenceRunnerState& runner, TDetermineDelayState& determineDelay)
+TFormReceivePkts::TFormReceivePkts(const Services& services, TCaptureAccess& access, TFormConf& conf,
+                                   TSettings& settings, TSequenceRunnerState& runner,
+                                   TDetermineDelayState& determineDelay)
     : Form("FormReceivePkts", "Corvameter Packet Receiver"),
       LblReceiverState(*this, "LblReceiverState", "--- Inactive ---"),
       BtnStartReceive(*this, "BtnStartReceive", "Start"),
@@ -80,12 +80,13 @@ TFormReceivePkts::TFormReceivePkts(TCaptureAccess& access, TFormConf& conf, TSet
       LblIntervalMaxJitter(*this, "LblIntervalMaxJitter", kNoValue),
       LblIntervalAvgJitter(*this, "LblIntervalAvgJitter", kNoValue),
       StatusBar(*this, "StatusBar"),
+      services_(services),
       access_(access),
       conf_(conf),
       settings_(settings),
       runner_(runner),
       determineDelay_(determineDelay),
-      counter_(*AppServices().clock) {
+      counter_(services.clock) {
   SetHelpAnchor("#Receiver");
   SetHeight(WindowHeight);
   LblReceiverState.SetColor(kGreen);
@@ -122,7 +123,7 @@ TFormReceivePkts::TFormReceivePkts(TCaptureAccess& access, TFormConf& conf, TSet
     };
   }
 
-  Scheduler& scheduler = *AppServices().scheduler;
+  Scheduler& scheduler = services_.scheduler;
   timerDisplay_ = scheduler.CreateTimer(DisplayIntervalMs, [this] { TimerDisplayTimer(); });
   timerInterval_ = scheduler.CreateTimer(static_cast<uint32_t>(SpinEditReceiverInterval.Value()) * 1000u,
                                          [this] { TimerIntervalTimer(); });
@@ -158,7 +159,7 @@ bool TFormReceivePkts::EchoOnlyMode() const {
 }
 
 std::string TFormReceivePkts::Now() const {
-  return AppServices().clock->Now().TimeText();
+  return services_.clock.Now().TimeText();
 }
 
 void TFormReceivePkts::SetRunning(bool running) {
@@ -435,7 +436,7 @@ void TFormReceivePkts::TimerDisplayTimer() {
 
 void TFormReceivePkts::CloseInterval(bool graphPoints) {
   TReceiverStats& s = counter_.Stats;
-  const LocalDateTime now = AppServices().clock->Now();
+  const LocalDateTime now = services_.clock.Now();
   LocalDateTime ago = now;
   ago.Second -= SpinEditReceiverInterval.Value();
   LblInterval.SetCaption(NormalizeDateTime(ago).TimeText() + " - " + now.TimeText());

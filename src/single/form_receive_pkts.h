@@ -21,6 +21,7 @@
 
 #include "common/form.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "config/settings.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
@@ -74,8 +75,8 @@ class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
   static constexpr int WindowHeight = 530;
   static constexpr int EchoGroupHeight = 30;
 
-  TFormReceivePkts(TCaptureAccess& access, TFormConf& conf, TSettings& settings, TSequenceRunnerState& runner,
-                   TDetermineDelayState& determineDelay);
+  TFormReceivePkts(const Services& services, TCaptureAccess& access, TFormConf& conf, TSettings& settings,
+                   TSequenceRunnerState& runner, TDetermineDelayState& determineDelay);
   ~TFormReceivePkts() override;
 
   void SetLinks(TReceiverLinks links);
@@ -175,6 +176,7 @@ class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
   void UpdateSourceText(const TFrameRecord& record);
   std::string Now() const;
 
+  Services services_;
   TCaptureAccess& access_;
   TFormConf& conf_;
   TSettings& settings_;

@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "common/help.h"
-#include "common/services.h"
 #include "common/text.h"
 #include "common/wait_milliseconds.h"
 #include "config/form_conf.h"
@@ -68,8 +67,9 @@ bool IsZeroMac(const TMacAddress& mac) {
 
 }  // namespace
 
-TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings& settings, TLocalNetwork& local,
-                             TSequenceRunnerState& runner, TDetermineDelayState& determineDelay, std::string programDir)
+TFormSENDPkts::TFormSENDPkts(const Services& services, TCaptureAccess& access, TFormConf& conf, TSettings& settings,
+                             TLocalNetwork& local, TSequenceRunnerState& runner, TDetermineDelayState& determineDelay,
+                             std::string programDir)
     : Form("FormSendPkts", "Corvameter Packet Generator"),
       RadioGroupTypeOfDestination(*this, "RadioGroupTypeOfDestination", "Type of Destination",
                                   {"MAC", "IP-Ping", "IP-UDP"}),
@@ -110,6 +110,7 @@ TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings&
       LblNetworkLoad(*this, "LblNetworkLoad", "0.0 %"),
       GaugeNetworkLoad(*this, "GaugeNetworkLoad", 0, 0, 100),
       StatusBar(*this, "StatusBar"),
+      services_(services),
       access_(access),
       conf_(conf),
       settings_(settings),
@@ -117,8 +118,8 @@ TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings&
       runner_(runner),
       determineDelay_(determineDelay),
       programDir_(std::move(programDir)),
-      run_(access, *AppServices().clock),
-      arp_(access),
+      run_(access, services.clock),
+      arp_(services, access),
       alive_(std::make_shared<TFormSENDPkts*>(this)) {
   SetHelpAnchor("#Sender");
   run_.SetEvents(this);
@@ -176,14 +177,13 @@ TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings&
   BtnSelectFile.OnClick = [this] { BtnSelectFileClick(); };
   BtnHelp.OnClick = [this] { BtnHelpClick(); };
 
-  if (Scheduler* scheduler = AppServices().scheduler) {
-    timerSend_ = scheduler->CreateTimer(100, [this] { HrTimerSendTimer(); });
-    timerStart_ = scheduler->CreateTimer(StartDelayMs, [this] { TimerStartTimer(); });
-    timerStart_->SetSingleShot(true);
-    timerDisplay_ = scheduler->CreateTimer(DisplayIntervalMs, [this] { TimerDisplayTimer(); });
-    timerStop_ = scheduler->CreateTimer(StopDelayMs, [this] { TimerStopTimer(); });
-    timerStop_->SetSingleShot(true);
-  }
+  Scheduler& scheduler = services_.scheduler;
+  timerSend_ = scheduler.CreateTimer(100, [this] { HrTimerSendTimer(); });
+  timerStart_ = scheduler.CreateTimer(StartDelayMs, [this] { TimerStartTimer(); });
+  timerStart_->SetSingleShot(true);
+  timerDisplay_ = scheduler.CreateTimer(DisplayIntervalMs, [this] { TimerDisplayTimer(); });
+  timerStop_ = scheduler.CreateTimer(StopDelayMs, [this] { TimerStopTimer(); });
+  timerStop_->SetSingleShot(true);
 
   SettingsClient client;
   client.Window = this;
@@ -343,8 +343,8 @@ Rgb TFormSENDPkts::LoadColor(double percent) {
 void TFormSENDPkts::DoWait(uint32_t ms) {
   if (Wait) {
     Wait(ms);
-  } else if (AppServices().scheduler != nullptr) {
-    WaitMilliseconds(*AppServices().clock, *AppServices().scheduler, ms);
+  } else {
+    WaitMilliseconds(services_.clock, services_.scheduler, ms);
   }
 }
 
@@ -356,7 +356,7 @@ void TFormSENDPkts::ReportSenderError(const std::string& text) {
   if (runner_.Shown) {
     if (links_.AddResultLogLine) links_.AddResultLogLine(text);
   } else {
-    AppServices().dialogs->Error(text);
+    services_.dialogs.Error(text);
   }
 }
 
@@ -403,7 +403,7 @@ bool TFormSENDPkts::CheckFields() {
 std::optional<TIpAddress> TFormSENDPkts::GetIPAddressForHostName(const std::string& name) {
   const std::string host = RemoveChar(name, ' ');
   if (host.empty()) return std::nullopt;
-  const Clock& clock = *AppServices().clock;
+  const Clock& clock = services_.clock;
   SetStatus(clock.Now().TimeText() + "  Resolving Hostname \"" + host + "\" ...");
   const uint64_t started = clock.TickCount();
   const uint32_t address = HostResolver ? HostResolver(host) : ResolveHost(host);
@@ -509,7 +509,7 @@ void TFormSENDPkts::BtnStartSENDClick() {
     if (ParseDottedIp(compact, dest)) {
       s.DestIp = dest;
     } else if (compact.empty()) {
-      AppServices().dialogs->Information(
+      services_.dialogs.Information(
           "Please enter a valid destination IP-address or hostname in the \"address\" field.");
       const std::string own = IpToText(local_.OwnIp);
       ComboBoxDestIPAddr.SetText(own.substr(0, own.rfind('.') + 1));
@@ -539,7 +539,7 @@ void TFormSENDPkts::BtnStartSENDClick() {
   uint64_t port = 0;
   if (type == TDestinationType::IpUdp && !s.LoopbackTest) {
     if (!ParseUnsigned(Trim(EditUDPPort.Text()), 65535, port)) {
-      AppServices().dialogs->Information("Please enter a valid UDP port.");
+      services_.dialogs.Information("Please enter a valid UDP port.");
       return;
     }
   } else if (type == TDestinationType::IpUdp) {
@@ -587,7 +587,7 @@ void TFormSENDPkts::BtnStartSENDClick() {
   if (fileMode) {
     std::string error;
     if (!run_.OpenTransferFile(transferFile_, error)) {
-      AppServices().dialogs->Error("Error opening file " + transferFile_);
+      services_.dialogs.Error("Error opening file " + transferFile_);
       return;
     }
   }
@@ -611,7 +611,7 @@ void TFormSENDPkts::BtnStartSENDClick() {
   if (loss > 0 && !conf_.MeasuringDelay) {
     const std::string first = "You have set up in the configuration to drop " + std::to_string(loss) + "% packets!";
     const std::string second = "Receiver will detect missing packets.";
-    if (!runner_.Running) AppServices().dialogs->Message(MsgIcon::Warning, first + "\n" + second);
+    if (!runner_.Running) services_.dialogs.Message(MsgIcon::Warning, first + "\n" + second);
     LogMessage(TLogEntryType::Prg_Warning, "", first + " - " + second);
   }
 
@@ -674,7 +674,7 @@ void TFormSENDPkts::TimerStartTimer() {
 void TFormSENDPkts::StartSendTimer() {
   PublishLiveSettings();
   const uint32_t ms = static_cast<uint32_t>(SpinEditSendDelay.Value());
-  if (!windowThreadPacing_ && AppServices().scheduler != nullptr) {
+  if (!windowThreadPacing_) {
     if (pacing_.Start(ms * 1000, [this] { run_.Tick(); })) return;
     LogMessage(TLogEntryType::Prg_Warning, "", "Sender: no pacing thread, the window timer sends instead.");
   }
@@ -739,11 +739,9 @@ void TFormSENDPkts::OnWindowThread(std::function<void()> fn) {
     fn();
     return;
   }
-  Scheduler* scheduler = AppServices().scheduler;
-  if (scheduler == nullptr) return;
   const uint64_t generation = runGeneration_;
   std::weak_ptr<TFormSENDPkts*> alive = alive_;
-  scheduler->Post([alive, generation, fn = std::move(fn)] {
+  services_.scheduler.Post([alive, generation, fn = std::move(fn)] {
     const auto self = alive.lock();
     if (self && (*self)->runGeneration_ == generation) fn();
   });
@@ -765,7 +763,7 @@ void TFormSENDPkts::FileFinished() {
 void TFormSENDPkts::FileReadError() {
   if (!windowThreadPacing_) pacing_.RequestStop();
   OnWindowThread([this] {
-    AppServices().dialogs->Error("Error reading file" + transferFile_);
+    services_.dialogs.Error("Error reading file" + transferFile_);
     BtnStopSENDClick();
   });
 }
@@ -887,7 +885,7 @@ void TFormSENDPkts::ComboBoxDestAddrExit() {
 }
 
 void TFormSENDPkts::BtnClearDestListClick() {
-  if (!AppServices().dialogs->AskYesNo(MsgIcon::Confirmation, "Clear list of destination addresses?")) return;
+  if (!services_.dialogs.AskYesNo(MsgIcon::Confirmation, "Clear list of destination addresses?")) return;
   EnsureListsLoaded();
   ComboBox& list = IpType() ? ComboBoxDestIPAddr : ComboBoxDestMACAddr;
   const std::string text = list.Text();
@@ -920,7 +918,7 @@ void TFormSENDPkts::BtnSelectFileClick() {
   options.Title = "Select File";
   options.FileName = transferFile_;
   options.Filter = "All Files|*";
-  if (const auto chosen = AppServices().dialogs->OpenFile(options)) SetTransferFile(*chosen);
+  if (const auto chosen = services_.dialogs.OpenFile(options)) SetTransferFile(*chosen);
 }
 
 void TFormSENDPkts::BtnDetermineMinDelayClick() {
@@ -948,7 +946,7 @@ void TFormSENDPkts::BtnDetermineMinDelayClick() {
         }
       }
       if (!resolved) {
-        AppServices().dialogs->Error("Can´t resolve Hostname: \"" + name + "\"");
+        services_.dialogs.Error("Can´t resolve Hostname: \"" + name + "\"");
         return;
       }
       s.DestIp = *resolved;
@@ -990,7 +988,7 @@ void TFormSENDPkts::DetermineMinDelayFinished() {
 void TFormSENDPkts::StatusBarClick() {
   const uint32_t gap = static_cast<uint32_t>(SpinEditGap.Value());
   const double measured = MeasureGapMicroseconds(gap, 1000);
-  AppServices().dialogs->Information(
+  services_.dialogs.Information(
       "Loop for estimated time for burst gap:\n Gap = " + std::to_string(gap) +
       " -> Delay between two sent packets in burst mode: " + std::to_string(std::llround(measured)) + " microsecs");
 }

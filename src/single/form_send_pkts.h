@@ -27,6 +27,7 @@
 #include "common/controls.h"
 #include "common/form.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "config/local_network.h"
 #include "config/settings.h"
 #include "frames/eth_addr.h"
@@ -93,8 +94,9 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   static constexpr Rgb GaugeGreen = 0x00FF00;
 
   // programDir ends with "/": the destination lists and the limits lie there.
-  TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings& settings, TLocalNetwork& local,
-                TSequenceRunnerState& runner, TDetermineDelayState& determineDelay, std::string programDir);
+  TFormSENDPkts(const Services& services, TCaptureAccess& access, TFormConf& conf, TSettings& settings,
+                TLocalNetwork& local, TSequenceRunnerState& runner, TDetermineDelayState& determineDelay,
+                std::string programDir);
   ~TFormSENDPkts() override;
 
   void SetLinks(TSenderLinks links);
@@ -258,6 +260,7 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   void CloseUdpSocket();
   std::string LogSource() const { return destinationText_; }
 
+  Services services_;
   TCaptureAccess& access_;
   TFormConf& conf_;
   TSettings& settings_;

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "common/help.h"
-#include "common/services.h"
 #include "config/form_conf.h"
 #include "frames/test_frame.h"
 #include "results/program_log.h"
@@ -75,14 +74,16 @@ class TBusy {
 
 }  // namespace
 
-TFormTimer::TFormTimer(TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner, std::string programDir)
+TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner,
+                       std::string programDir)
     : Form("FormTimer", "FormForTimers"),
+      services_(services),
       access_(access),
       conf_(conf),
       runner_(runner),
       programDir_(std::move(programDir)),
       alive_(std::make_shared<TFormTimer*>(this)) {
-  Scheduler& scheduler = *AppServices().scheduler;
+  Scheduler& scheduler = services_.scheduler;
   timerFrameNoQueue_ = scheduler.CreateTimer(FrameNoQueueIntervalMs, [this] { TimerFrameNoQueueTimer(); });
   timerReceiveFile_ = scheduler.CreateTimer(ReceiveFileIntervalMs, [this] { TimerReceiveFileTimer(); });
   timerAnimation_ = scheduler.CreateTimer(AnimationIntervalMs, [this] { TimerAnimationTimer(); });
@@ -179,15 +180,10 @@ void TFormTimer::TimerSendEchoTimer() {
 
 void TFormTimer::PostEchoDisplay() {
   if (echoDisplayPending_.exchange(true, std::memory_order_acq_rel)) return;
-  Scheduler* scheduler = AppServices().scheduler;
-  if (scheduler == nullptr) {
-    echoDisplayPending_.store(false, std::memory_order_release);
-    return;
-  }
   try {
     std::weak_ptr<TFormTimer*> alive = alive_;
     const uint32_t generation = echoGeneration_.load(std::memory_order_acquire);
-    scheduler->Post([alive, generation] {
+    services_.scheduler.Post([alive, generation] {
       if (const auto self = alive.lock()) (*self)->ShowEchoDisplay(generation);
     });
   } catch (...) {
@@ -315,7 +311,7 @@ void TFormTimer::TimerReceiveFileTimer() {
       const std::string text = "Error opening File to receive: " + Quoted(receiveFilePath_);
       LogMessage(TLogEntryType::Prg_Error, "", text);
       EndFileReception(false);
-      AppServices().dialogs->Error(text);
+      services_.dialogs.Error(text);
       StopReceiver();
     }
     return;
@@ -331,7 +327,7 @@ bool TFormTimer::BlockProblem(const std::string& problem) {
   if (!conf_.CheckBoxCancelDefectFileReceive.Checked()) return false;
   const std::string path = receiveFilePath_;
   EndFileReception(true);
-  AppServices().dialogs->Error("Packet missing while receiving file " + Quoted(path) + ": " + problem);
+  services_.dialogs.Error("Packet missing while receiving file " + Quoted(path) + ": " + problem);
   StopReceiver();
   return true;
 }
@@ -369,7 +365,7 @@ bool TFormTimer::ReceiveFileBlock(const TFileFrame& block) {
   if (!WriteAll(fileFd_, data)) {
     const std::string path = receiveFilePath_;
     EndFileReception(true);
-    AppServices().dialogs->Error("Error writing file " + path);
+    services_.dialogs.Error("Error writing file " + path);
     StopReceiver();
     return false;
   }

@@ -25,6 +25,7 @@
 
 #include "common/form.h"
 #include "common/scheduler.h"
+#include "common/services.h"
 #include "frames/eth_addr.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
@@ -85,7 +86,8 @@ class TFormTimer final : public Form {
 
   // programDir ends with "/". Takes over Links().Receiver.OnStartFrame (calling the
   // handler that was there before) until destroyed.
-  TFormTimer(TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner, std::string programDir);
+  TFormTimer(const Services& services, TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner,
+             std::string programDir);
   ~TFormTimer() override;
 
   void SetLinks(TTimerLinks links);
@@ -163,6 +165,7 @@ class TFormTimer final : public Form {
   bool BlockProblem(const std::string& problem);
   void CloseReceiveFile();
 
+  Services services_;
   TCaptureAccess& access_;
   TFormConf& conf_;
   TSequenceRunnerState& runner_;

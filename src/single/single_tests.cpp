@@ -6,12 +6,12 @@
 
 namespace corv {
 
-TSingleTests::TSingleTests(TCaptureAccess& access, TFormConf& conf, TSettings& settings, TLocalNetwork& local,
-                           const std::string& programDir)
-    : Receiver(access, conf, settings, Runner, DetermineDelay),
-      Timers(access, conf, Runner, programDir),
-      Sender(access, conf, settings, local, Runner, DetermineDelay, programDir),
-      DetermineDelayWindow(Sender, Receiver, settings, DetermineDelay),
+TSingleTests::TSingleTests(const Services& services, TCaptureAccess& access, TFormConf& conf, TSettings& settings,
+                           TLocalNetwork& local, const std::string& programDir)
+    : Receiver(services, access, conf, settings, Runner, DetermineDelay),
+      Timers(services, access, conf, Runner, programDir),
+      Sender(services, access, conf, settings, local, Runner, DetermineDelay, programDir),
+      DetermineDelayWindow(services, Sender, Receiver, settings, DetermineDelay),
       access_(access),
       local_(local) {
   Wire();

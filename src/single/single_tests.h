@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "common/services.h"
 #include "config/local_network.h"
 #include "config/settings.h"
 #include "single/capture_access.h"
@@ -53,8 +54,10 @@ struct TSingleTestsOutside {
 
 class TSingleTests {
  public:
-  TSingleTests(TCaptureAccess& access, TFormConf& conf, TSettings& settings, TLocalNetwork& local,
-               const std::string& programDir);
+  // Every window of the single tests runs on services' clock and scheduler and asks
+  // through its dialogs.
+  TSingleTests(const Services& services, TCaptureAccess& access, TFormConf& conf, TSettings& settings,
+               TLocalNetwork& local, const std::string& programDir);
   ~TSingleTests();
   TSingleTests(const TSingleTests&) = delete;
   TSingleTests& operator=(const TSingleTests&) = delete;

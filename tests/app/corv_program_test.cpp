@@ -21,7 +21,7 @@ class CorvProgramTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    folders_ = FixProgramFolders(dir_.string());
+    folders_ = FixProgramFolders(dialogs_, dir_.string());
     SelectToolkitLanguage(0);
   }
   void TearDown() override {
@@ -30,7 +30,7 @@ class CorvProgramTest : public ServicesTest {
     ServicesTest::TearDown();
   }
   std::unique_ptr<CorvProgram> Start(std::vector<std::string> params, bool headless = false) {
-    return std::make_unique<CorvProgram>(folders_, CorvStart{std::move(params), headless, ""}, ui_);
+    return std::make_unique<CorvProgram>(services_, folders_, CorvStart{std::move(params), headless, ""}, ui_);
   }
   std::string Detailed() { return ReadFile(folders_.ProgramDir + "Corvameter.LOG"); }
 

@@ -53,7 +53,7 @@ class FakeDesktop final : public Desktop {
 class DocumentOpenerTest : public ServicesTest {
  protected:
   FakeDesktop desktop;
-  DocumentOpener opener{desktop};
+  DocumentOpener opener{desktop, dialogs_};
 };
 
 TEST_F(DocumentOpenerTest, FallBackChainInItsOrder) {

@@ -29,7 +29,7 @@ TEST_F(LanguageTextsTest, LoadsKeysCutsToCapacityKeepsMissingOnes) {
             "[Common]\r\nCmtError=An error of many words\r\nCmtNotFound=not found.\r\ncmtsunday2=Sunday\r\n"
             "CmtStarted=started\r\n[NETWORK]\r\nCmtIPAddress=IP address\r\n");
   Language().LanguageFileName = "ENG.INI";
-  ASSERT_TRUE(LoadLanguageTexts(true));
+  ASSERT_TRUE(LoadLanguageTexts(dialogs_, true));
   EXPECT_EQ(Vocabulary("CmtError"), "An error o");  // capacity 10
   EXPECT_EQ(Vocabulary("CmtNotFound"), "not found.");
   EXPECT_EQ(Vocabulary("CmtIPAddress"), "IP address");
@@ -57,14 +57,14 @@ TEST_F(LanguageTextsTest, ToolkitLanguageFollowsTheExactFileName) {
                {"XYZ.INI", "Bestätigung"}};
   for (const auto& c : cases) {
     Language().LanguageFileName = c.name;
-    LoadLanguageTexts(true);  // missing files, but the name decides anyway
+    LoadLanguageTexts(dialogs_, true);  // missing files, but the name decides anyway
     EXPECT_EQ(ToolkitTextOf(ToolkitText::CaptionConfirmation), c.caption) << c.name;
   }
 }
 
 TEST_F(LanguageTextsTest, MissingFileIsReportedAndSecondFolderTried) {
   Language().LanguageFileName = "ENG.INI";
-  EXPECT_FALSE(LoadLanguageTexts(false));
+  EXPECT_FALSE(LoadLanguageTexts(dialogs_, false));
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   EXPECT_EQ(dialogs_.Messages[0].Text, "General language file \"" + Language().LanguageDir + "ENG.INI\" is missing!");
   EXPECT_EQ(Vocabulary("CmtError"), "Fehler");
@@ -72,7 +72,7 @@ TEST_F(LanguageTextsTest, MissingFileIsReportedAndSecondFolderTried) {
   std::filesystem::create_directories(dir_ / "share");
   WriteFile((dir_ / "share/ENG.INI").string(), "[Common]\nCmtError=Error\n");
   Language().SecondDir = (dir_ / "share").string() + "/";
-  EXPECT_TRUE(LoadLanguageTexts(false));
+  EXPECT_TRUE(LoadLanguageTexts(dialogs_, false));
   EXPECT_EQ(Vocabulary("CmtError"), "Error");
 }
 

@@ -54,7 +54,7 @@ class FileRoutinesTest : public ServicesTest {
 
 TEST_F(FileRoutinesTest, ReportHasTheExactFormStoresItAndShowsOneErrorBox) {
   time_.Advance(((1 * 60 + 2) * 60 + 3) * 1000);  // 11:02:03
-  ReportFileError("C'est la vie", 2);
+  ReportFileError(services_, "C'est la vie", 2);
   const std::string expected = "C'est la vie\r( IOResult = 2 \"ENOENT\") (15.12.2026 11:02:03)";
   EXPECT_EQ(LastFileError(), expected);
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
@@ -63,9 +63,9 @@ TEST_F(FileRoutinesTest, ReportHasTheExactFormStoresItAndShowsOneErrorBox) {
   EXPECT_EQ(dialogs_.Messages[0].Text, expected);
   EXPECT_EQ(LastIoResult(), -12345);  // reporting alone does not touch the code
 
-  ReportFileError("next", -1);  // the last report wins
+  ReportFileError(services_, "next", -1);  // the last report wins
   EXPECT_EQ(LastFileError(), "next\r( IOResult = -1 \"LZERROR_BADINHANDLE\") (15.12.2026 11:02:03)");
-  ReportFileError("zero", 0);
+  ReportFileError(services_, "zero", 0);
   EXPECT_EQ(LastFileError(), "zero\r( IOResult = 0 \"NO_ERROR, ERROR_SUCCESS\") (15.12.2026 11:02:03)");
   EXPECT_EQ(dialogs_.Messages.size(), 3u);
 }
@@ -96,9 +96,9 @@ TEST_F(FileRoutinesTest, FolderExistsForFoldersOnly) {
 TEST_F(FileRoutinesTest, ForceFoldersOnAnExistingFolderCreatesAndShowsNothing) {
   fs::create_directories(TempPath("a/b"));
   const auto before = Tree();
-  EXPECT_TRUE(ForceFolders(TempPath("a/b")));
-  EXPECT_TRUE(ForceFolders(TempPath("a/b/")));
-  EXPECT_TRUE(ForceFolders(""));
+  EXPECT_TRUE(ForceFolders(services_, TempPath("a/b")));
+  EXPECT_TRUE(ForceFolders(services_, TempPath("a/b/")));
+  EXPECT_TRUE(ForceFolders(services_, ""));
   EXPECT_EQ(Tree(), before);
   EXPECT_TRUE(dialogs_.Messages.empty());
   EXPECT_EQ(LastIoResult(), -12345);  // nothing was created
@@ -106,7 +106,7 @@ TEST_F(FileRoutinesTest, ForceFoldersOnAnExistingFolderCreatesAndShowsNothing) {
 
 TEST_F(FileRoutinesTest, ForceFoldersCreatesTheMissingLevels) {
   fs::create_directory(TempPath("a"));
-  EXPECT_TRUE(ForceFolders(TempPath("a/b/c")));
+  EXPECT_TRUE(ForceFolders(services_, TempPath("a/b/c")));
   EXPECT_EQ(Tree(), (std::vector<std::string>{"a", "a/b", "a/b/c"}));
   EXPECT_EQ(LastIoResult(), 0);
   EXPECT_TRUE(dialogs_.Messages.empty());
@@ -114,7 +114,7 @@ TEST_F(FileRoutinesTest, ForceFoldersCreatesTheMissingLevels) {
 
 TEST_F(FileRoutinesTest, ForceFoldersIgnoresOneTrailingSeparator) {
   fs::create_directory(TempPath("a"));
-  EXPECT_TRUE(ForceFolders(TempPath("a/b/c/")));
+  EXPECT_TRUE(ForceFolders(services_, TempPath("a/b/c/")));
   EXPECT_EQ(Tree(), (std::vector<std::string>{"a", "a/b", "a/b/c"}));
   EXPECT_TRUE(dialogs_.Messages.empty());
 }
@@ -122,7 +122,7 @@ TEST_F(FileRoutinesTest, ForceFoldersIgnoresOneTrailingSeparator) {
 TEST_F(FileRoutinesTest, ForceFoldersWithARelativePath) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);
-  const bool ok = ForceFolders("x/y/z");
+  const bool ok = ForceFolders(services_, "x/y/z");
   fs::current_path(previous);
   EXPECT_TRUE(ok);
   EXPECT_EQ(Tree(), (std::vector<std::string>{"x", "x/y", "x/y/z"}));
@@ -135,7 +135,7 @@ TEST_F(FileRoutinesTest, ForceFoldersReportsTheFailingLevelOnceAndGoesNoDeeper) 
   WriteFile(blocker, "keep me");
   time_.Advance(5000);
 
-  EXPECT_FALSE(ForceFolders(blocker + "/b/c"));
+  EXPECT_FALSE(ForceFolders(services_, blocker + "/b/c"));
 
   // One box, naming the level that failed: a folder cannot be made where the file is.
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(FileRoutinesTest, ForceFoldersStopsAtAFolderWithoutWriteRights) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   fs::create_directory(TempPath("ro"));
   fs::permissions(TempPath("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(ForceFolders(TempPath("ro/a/b/c")));
+  EXPECT_FALSE(ForceFolders(services_, TempPath("ro/a/b/c")));
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   EXPECT_EQ(dialogs_.Messages[0].Text, "\"" + TempPath("ro/a") + "\" : " + kCantCreateDir + "\r(" + kStart + ")" +
                                            "\r( IOResult = 13 \"EACCES\") (" + kStart + ")");
@@ -162,14 +162,14 @@ TEST_F(FileRoutinesTest, ForceFoldersStopsAtAFolderWithoutWriteRights) {
 }
 
 TEST_F(FileRoutinesTest, CreateFolderMakesOneLevelAndUsesTheVocabulary) {
-  EXPECT_TRUE(CreateFolder(TempPath("one")));
+  EXPECT_TRUE(CreateFolder(services_, TempPath("one")));
   EXPECT_TRUE(FolderExists(TempPath("one")));
   EXPECT_EQ(LastIoResult(), 0);
 
   // One level only: a missing parent is a failure.
   ASSERT_TRUE(SetVocabulary("CmtCantCreateDir", "Cannot create this folder!"));
   const std::string deep = TempPath("two/three");
-  EXPECT_FALSE(CreateFolder(deep));
+  EXPECT_FALSE(CreateFolder(services_, deep));
   EXPECT_EQ(LastIoResult(), ENOENT);
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   EXPECT_EQ(dialogs_.Messages[0].Text, "\"" + deep + "\" : Cannot create this folder!\r(" + kStart + ")" +
@@ -177,7 +177,7 @@ TEST_F(FileRoutinesTest, CreateFolderMakesOneLevelAndUsesTheVocabulary) {
 
   // Below a regular file.
   WriteFile(TempPath("f"), "");
-  EXPECT_FALSE(CreateFolder(TempPath("f/x")));
+  EXPECT_FALSE(CreateFolder(services_, TempPath("f/x")));
   EXPECT_EQ(LastIoResult(), ENOTDIR);
   EXPECT_EQ(dialogs_.Messages.size(), 2u);
 }
@@ -187,7 +187,7 @@ TEST_F(FileRoutinesTest, CreateFolderMakesOneLevelAndUsesTheVocabulary) {
 TEST_F(FileRoutinesTest, AppendTextFileCreatesAMissingFile) {
   const std::string path = TempPath("new.txt");
   TextFile file;
-  ASSERT_TRUE(AppendTextFile(file, path));
+  ASSERT_TRUE(AppendTextFile(services_, file, path));
   EXPECT_TRUE(file.IsOpen());
   EXPECT_EQ(file.Path(), path);
   EXPECT_EQ(LastIoResult(), 0);
@@ -208,7 +208,7 @@ TEST_F(FileRoutinesTest, AppendTextFileKeepsTheContentAndAddsAtTheEnd) {
   WriteFile(path, earlier);
   {
     TextFile file;
-    ASSERT_TRUE(AppendTextFile(file, path));
+    ASSERT_TRUE(AppendTextFile(services_, file, path));
     EXPECT_TRUE(file.WriteLine("appended"));
   }  // closed by its destructor
   EXPECT_EQ(ReadFile(path), earlier + "appended\r\n");
@@ -219,7 +219,7 @@ TEST_F(FileRoutinesTest, RewriteTextFileEmptiesAnExistingFile) {
   const std::string path = TempPath("table.csv");
   WriteFile(path, "old content that is longer than the new one\r\n");
   TextFile file;
-  ASSERT_TRUE(RewriteTextFile(file, path));
+  ASSERT_TRUE(RewriteTextFile(services_, file, path));
   EXPECT_TRUE(file.WriteLine("new"));
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(ReadFile(path), "new\r\n");
@@ -227,8 +227,8 @@ TEST_F(FileRoutinesTest, RewriteTextFileEmptiesAnExistingFile) {
 
   // Reopening an open file closes the old binding first.
   const std::string other = TempPath("other.csv");
-  ASSERT_TRUE(RewriteTextFile(file, path));
-  ASSERT_TRUE(AppendTextFile(file, other));
+  ASSERT_TRUE(RewriteTextFile(services_, file, path));
+  ASSERT_TRUE(AppendTextFile(services_, file, other));
   EXPECT_TRUE(file.WriteLine("x"));
   file.Close();
   EXPECT_EQ(ReadFile(path), "");
@@ -240,7 +240,7 @@ TEST_F(FileRoutinesTest, AppendToAFolderReportsPathWordCodeAndName) {
   const std::string folder = TempPath("folder");
   fs::create_directory(folder);
   TextFile file;
-  EXPECT_FALSE(AppendTextFile(file, folder));
+  EXPECT_FALSE(AppendTextFile(services_, file, folder));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(file.Error(), EISDIR);
   EXPECT_EQ(LastIoResult(), EISDIR);
@@ -253,7 +253,7 @@ TEST_F(FileRoutinesTest, AppendToAFolderReportsPathWordCodeAndName) {
 TEST_F(FileRoutinesTest, RewriteInAMissingFolderReports) {
   const std::string path = TempPath("missing/file.txt");
   TextFile file;
-  EXPECT_FALSE(RewriteTextFile(file, path));
+  EXPECT_FALSE(RewriteTextFile(services_, file, path));
   EXPECT_EQ(LastIoResult(), ENOENT);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{path + " : " + kCantWriteFile + "\r( IOResult = 2 \"ENOENT\") (" + kStart + ")"});
@@ -266,9 +266,9 @@ TEST_F(FileRoutinesTest, AFullDiskFailsTheWriteAndSparesOtherFiles) {
   WriteFile(other, "earlier content\r\n");
 
   TextFile kept;
-  ASSERT_TRUE(AppendTextFile(kept, other));
+  ASSERT_TRUE(AppendTextFile(services_, kept, other));
   TextFile file;
-  ASSERT_TRUE(AppendTextFile(file, full));  // the open succeeds
+  ASSERT_TRUE(AppendTextFile(services_, file, full));  // the open succeeds
   EXPECT_EQ(LastIoResult(), 0);
   EXPECT_FALSE(file.WriteLine("does not fit"));
   EXPECT_EQ(file.Error(), ENOSPC);
@@ -353,7 +353,7 @@ TEST_F(FileRoutinesTest, TextFileMovesAndRefusesWritesWhenNotOpen) {
 TEST_F(FileRoutinesTest, DeleteFileReportingDeletesAFile) {
   const std::string path = TempPath("gone.db");
   WriteFile(path, "data");
-  EXPECT_TRUE(DeleteFileReporting(path));
+  EXPECT_TRUE(DeleteFileReporting(services_, path));
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(LastIoResult(), 0);
   EXPECT_TRUE(dialogs_.Messages.empty());
@@ -361,7 +361,7 @@ TEST_F(FileRoutinesTest, DeleteFileReportingDeletesAFile) {
 
 TEST_F(FileRoutinesTest, DeleteFileReportingOnAMissingFileReportsCode10000) {
   const std::string path = TempPath("missing.db");
-  EXPECT_FALSE(DeleteFileReporting(path));
+  EXPECT_FALSE(DeleteFileReporting(services_, path));
   const std::string expected =
       "I/O Error when trying to delete file " + path + "\r( IOResult = 10000 \"?\") (" + kStart + ")";
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{expected});
@@ -372,7 +372,7 @@ TEST_F(FileRoutinesTest, DeleteFileReportingOnAMissingFileReportsCode10000) {
 TEST_F(FileRoutinesTest, DeleteFileReportingRefusesAFolder) {
   const std::string folder = TempPath("folder");
   fs::create_directory(folder);
-  EXPECT_FALSE(DeleteFileReporting(folder));
+  EXPECT_FALSE(DeleteFileReporting(services_, folder));
   EXPECT_TRUE(FolderExists(folder));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"I/O Error when trying to delete file " + folder +
                                                      "\r( IOResult = 10000 \"?\") (" + kStart + ")"});

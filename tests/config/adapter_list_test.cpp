@@ -211,7 +211,7 @@ TEST_F(AdapterListTest, EachRefreshStartsAfresh) {
 
 TEST_F(AdapterListTest, RefreshWithoutListSaysSo) {
   SetIpConfigAdapterList(nullptr);
-  RefreshIPConfig();
+  RefreshIPConfig(dialogs_);
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   EXPECT_EQ(dialogs_.Messages[0].Text, "RefreshIPConfigInfo: Adapterlist has not been created!");
   EXPECT_EQ(dialogs_.Messages[0].Icon, MsgIcon::Error);
@@ -219,7 +219,7 @@ TEST_F(AdapterListTest, RefreshWithoutListSaysSo) {
   output_ = kGerman;
   TIpConfigAdapterList list = MakeList("WinXP", "Deutsch");
   SetIpConfigAdapterList(&list);
-  RefreshIPConfig();
+  RefreshIPConfig(dialogs_);
   SetIpConfigAdapterList(nullptr);
   EXPECT_EQ(list.AdapterCount(), 2);
   EXPECT_EQ(dialogs_.Messages.size(), 1u);

@@ -47,7 +47,7 @@ class DistributionGridTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     conf_->OnDistributionChanged = [this] { ++redraws_; };
   }
   void TearDown() override {

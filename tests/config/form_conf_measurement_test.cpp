@@ -18,7 +18,7 @@ class LoopbackMeasurementTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     FormConfLinks links;
     links.LoopbackMeasurementPossible = [this] { return possible_; };
     links.StartLoopbackMeasurement = [this](bool withCard) {

@@ -116,7 +116,7 @@ class FormNetworkConfigTest : public ServicesTest {
   }
   void Make(std::vector<FakeAdapter::Entry> entries) {
     adapter_ = std::make_unique<FakeAdapter>(std::move(entries), time_);
-    form_ = std::make_unique<TFormNetworkConfigSnoop>(*adapter_, os_, link_, programDir_);
+    form_ = std::make_unique<TFormNetworkConfigSnoop>(services_, *adapter_, os_, link_, programDir_);
   }
   void MakeTwo() { Make({{"eth0", "eth0 adapter", kMac0, ""}, {"eth1", "eth1 adapter", kMac1, ""}}); }
   std::vector<std::string> MessageTexts() const {
@@ -186,7 +186,7 @@ TEST_F(FormNetworkConfigTest, FirstStartInitialisesShowsTheWindowAndTakesTheSyst
 
   // The next start finds everything as stored: no message, no window.
   dialogs_.Messages.clear();
-  form_ = std::make_unique<TFormNetworkConfigSnoop>(*adapter_, os_, link_, programDir_);
+  form_ = std::make_unique<TFormNetworkConfigSnoop>(services_, *adapter_, os_, link_, programDir_);
   form_->InitNetworkConfig();
   EXPECT_TRUE(dialogs_.Messages.empty());
   EXPECT_FALSE(form_->Visible());
@@ -203,7 +203,7 @@ TEST_F(FormNetworkConfigTest, AChangedSystemConfigurationIsReportedOnceAndOpensT
   form_->BtnOk.Click();
   os_.Mutable().Adapters[0].IpAddress = "10.0.0.77";
   dialogs_.Messages.clear();
-  form_ = std::make_unique<TFormNetworkConfigSnoop>(*adapter_, os_, link_, programDir_);
+  form_ = std::make_unique<TFormNetworkConfigSnoop>(services_, *adapter_, os_, link_, programDir_);
   form_->InitNetworkConfig();
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Network and IP-configuration has been changed !"}));
   EXPECT_EQ(dialogs_.Messages[0].Icon, MsgIcon::Warning);

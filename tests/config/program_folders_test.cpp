@@ -14,7 +14,7 @@ class ProgramFoldersTest : public ServicesTest {};
 
 TEST_F(ProgramFoldersTest, CreatesAllFoldersBelowTheProgramFolder) {
   const std::string home = dir_.string();  // without trailing "/": it is added
-  const ProgramFolders f = FixProgramFolders(home);
+  const ProgramFolders f = FixProgramFolders(dialogs_, home);
   EXPECT_EQ(f.ProgramDir, home + "/");
   EXPECT_EQ(f.ProfilesDir, home + "/Profiles/");
   EXPECT_EQ(f.ResultsDir, home + "/Profiles/Results/");
@@ -31,7 +31,7 @@ TEST_F(ProgramFoldersTest, FolderInTheWayFallsBackWithItsMessage) {
   WriteFile(home + "Profiles", "x");
   WriteFile(home + "ConfigFiles", "x");
   WriteFile(home + "Zentrova", "x");
-  const ProgramFolders f = FixProgramFolders(home);
+  const ProgramFolders f = FixProgramFolders(dialogs_, home);
   EXPECT_EQ(f.ProfilesDir, home);
   EXPECT_EQ(f.ResultsDir, home);  // the results fall back to the (fallen back) profiles folder
   EXPECT_EQ(f.ConfigDir, home);

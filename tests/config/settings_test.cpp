@@ -124,7 +124,7 @@ class SettingsTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
   }
   void TearDown() override {
     conf_.reset();
@@ -169,7 +169,7 @@ TEST_F(SettingsTest, EveryKeyIsWrittenWithItsDefaultAndReadBack) {
   std::string text;
   for (const KeyCase& k : kConfKeys) ini.WriteString(k.Section, k.Key, k.Other);
   ASSERT_TRUE(ini.Save());
-  TFormConf fresh(settings_, folders_);
+  TFormConf fresh(services_, settings_, folders_);
   const TSettings::Result r = settings_.LoadSettings();
   EXPECT_TRUE(r.Ok);
   EXPECT_TRUE(r.Rejected.empty());
@@ -552,7 +552,7 @@ TEST_F(SettingsTest, OkChecksTheFoldersBeforeSaving) {
        "Cannot create directory for saving result files" + TempPath("blocker/results/") + "\""},
   };
   for (const auto& c : cases) {
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     conf_->Show();
     c.Set();
     dialogs_.Messages.clear();
@@ -563,7 +563,7 @@ TEST_F(SettingsTest, OkChecksTheFoldersBeforeSaving) {
     EXPECT_TRUE(conf_->Visible());
     EXPECT_FALSE(std::filesystem::exists(Ini()));
   }
-  conf_ = std::make_unique<TFormConf>(settings_, folders_);
+  conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
   conf_->Show();
   dialogs_.Messages.clear();
   conf_->BtnOk.Click();

@@ -124,7 +124,7 @@ TEST(FormBinder, WidgetsShowTheModelAndUserActionsReachIt) {
 class LogWindowTest : public ServicesTest {};
 
 TEST_F(LogWindowTest, LogViewFollowsTheLogAndForwardsCommands) {
-  ProgramLog log(dir_.string() + "/");
+  ProgramLog log(services_, dir_.string() + "/");
   FormLogView view(log.Window());
   auto* table = view.findChild<QTableView*>("StringGridLog");
   auto* count = view.findChild<QLabel*>("LblLogEntryCount");

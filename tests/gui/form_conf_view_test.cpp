@@ -26,7 +26,7 @@ class FormConfViewTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    form_ = std::make_unique<TFormConf>(settings_, folders_);
+    form_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     view_ = std::make_unique<FormConfView>(*form_, &settings_.Placements);
   }
   void TearDown() override {

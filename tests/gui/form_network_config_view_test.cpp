@@ -58,7 +58,7 @@ class NetworkConfigViewTest : public ServicesTest {
     view.Adapters.push_back({"eth0", MacToText(kMac), "10.0.0.1", "255.255.255.0", "10.0.0.254", "", "10.0.0.53"});
     os_ = std::make_unique<TFixedOsIpSource>(view);
     adapter_ = std::make_unique<OneAdapter>(withAdapter);
-    form_ = std::make_unique<TFormNetworkConfigSnoop>(*adapter_, *os_, link_, dir_.string() + "/");
+    form_ = std::make_unique<TFormNetworkConfigSnoop>(services_, *adapter_, *os_, link_, dir_.string() + "/");
     view_ = std::make_unique<FormNetworkConfigView>(*form_);
   }
   void TearDown() override {

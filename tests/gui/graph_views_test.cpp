@@ -81,7 +81,7 @@ class GraphViewsTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    windows_ = std::make_unique<TGraphWindows>();
+    windows_ = std::make_unique<TGraphWindows>(time_);
     views_ = std::make_unique<GraphViews>(*windows_);
     TGraphLinks links;
     links.SourceText = [] { return std::string("192.168.10.20"); };

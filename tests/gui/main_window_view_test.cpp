@@ -19,7 +19,7 @@ namespace {
 class MainWindowViewTest : public ServicesTest {};
 
 TEST_F(MainWindowViewTest, BindsEveryControlAndShowsTheModel) {
-  TFormCorvameterMain form;
+  TFormCorvameterMain form(services_);
   int logShown = 0;
   std::vector<std::string> opened;
   MainWindowLinks links;

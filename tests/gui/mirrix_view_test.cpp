@@ -104,7 +104,7 @@ class MirrixViewTest : public ServicesTest {
 };
 
 TEST_F(MirrixViewTest, TheWindowShowsTheCountersAfterTraffic) {
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   FormCorvameterMirrixMainView view(form);
   EXPECT_TRUE(view.Binder().Unbound().isEmpty()) << view.Binder().Unbound().join(",").toStdString();
   EXPECT_TRUE(view.InfoView().Binder().Unbound().isEmpty());
@@ -151,7 +151,7 @@ TEST_F(MirrixViewTest, TheWindowShowsTheCountersAfterTraffic) {
 
 TEST_F(MirrixViewTest, GoEchoesAtOnceAndTheMinimizedWindowCarriesTheCount) {
   setup_.Args = {"go"};
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   FormCorvameterMirrixMainView view(form);
   form.Show();
   EXPECT_TRUE(form.Active());
@@ -174,7 +174,7 @@ TEST_F(MirrixViewTest, GoEchoesAtOnceAndTheMinimizedWindowCarriesTheCount) {
 }
 
 TEST_F(MirrixViewTest, DelayPanelAndInformationWindow) {
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   FormCorvameterMirrixMainView view(form);
   form.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

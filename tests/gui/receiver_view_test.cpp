@@ -33,12 +33,12 @@ class ReceiverViewTest : public ServicesTest {
     folders_.ProgramDir = folders_.ResultsDir = folders_.ReportDir = folders_.ConfigDir = TempPath("");
     settings_.SetSettingsFile(TempPath("CORV.INI"));
     settings_.Distribution = &classes_;
-    log_ = std::make_unique<ProgramLog>(TempPath(""));
+    log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     InstallProgramLog(log_.get());
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwnMac);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
-    form_ = std::make_unique<TFormReceivePkts>(*access_, *conf_, settings_, runner_, determine_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    form_ = std::make_unique<TFormReceivePkts>(services_, *access_, *conf_, settings_, runner_, determine_);
     view_ = std::make_unique<FormReceivePktsView>(*form_);
   }
   void TearDown() override {

@@ -30,12 +30,13 @@ class SenderViewTest : public ServicesTest {
     folders_.ProgramDir = folders_.ResultsDir = folders_.ReportDir = folders_.ConfigDir = TempPath("");
     settings_.SetSettingsFile(TempPath("CORV.INI"));
     settings_.Passwords = PasswordStore(TempPath("keys/"));
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->LinkSpeed = 10;
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
     local_->OwnMac = kOwn;
-    form_ = std::make_unique<TFormSENDPkts>(*access_, *conf_, settings_, *local_, runner_, determine_, TempPath(""));
+    form_ = std::make_unique<TFormSENDPkts>(services_, *access_, *conf_, settings_, *local_, runner_, determine_,
+                                            TempPath(""));
     form_->UseWindowThreadPacing(true);
     form_->SetCalibrationLoops(10000);
     view_ = std::make_unique<FormSendPktsView>(*form_);

@@ -35,7 +35,7 @@ unsigned long Number(const std::string& text) {
 TEST_F(SingleTestsWindowsOnTheLab, SenderAndReceiverShowLiveCounters) {
   TNetnsScope inA(A().Namespace);
   ASSERT_TRUE(inA.Ok());
-  TSingleStation a(A(), TempPath(""));
+  TSingleStation a(*realTime_, A(), TempPath(""));
   FormSendPktsView senderView(a.Sender());
   FormReceivePktsView receiverView(a.Receiver());
   senderView.show();
@@ -78,8 +78,8 @@ TEST_F(SingleTestsWindowsOnTheLab, SenderAndReceiverShowLiveCounters) {
 TEST_F(SingleTestsWindowsOnTheLab, GraphWindowsFillDuringARun) {
   TNetnsScope inA(A().Namespace);
   ASSERT_TRUE(inA.Ok());
-  TSingleStation a(A(), TempPath(""));
-  TGraphWindows graphs;
+  TSingleStation a(*realTime_, A(), TempPath(""));
+  TGraphWindows graphs{clock_};
   TGraphFeed feed(graphs);
   GraphViews views(graphs);
   TGraphLinks links;

@@ -23,9 +23,9 @@ class VantorDriverViewTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    adapter_ = std::make_unique<TFormSnoopAdapter>(ndisLog_, TAdapterList{{}, {}, true, ""});
+    adapter_ = std::make_unique<TFormSnoopAdapter>(services_, ndisLog_, TAdapterList{{}, {}, true, ""});
     queues_ = std::make_unique<TFrameQueues>();
-    driver_ = std::make_unique<TFormVantorDriver>(*adapter_, *queues_, links_);
+    driver_ = std::make_unique<TFormVantorDriver>(services_, *adapter_, *queues_, links_);
     view_ = std::make_unique<FormVantorDriverView>(*driver_);
   }
   void TearDown() override {
@@ -53,7 +53,7 @@ class VantorDriverViewTest : public ServicesTest {
     }
   }
 
-  TFormNDISLog ndisLog_;
+  TFormNDISLog ndisLog_{time_};
   TCaptureLinks links_;
   std::unique_ptr<TFormSnoopAdapter> adapter_;
   std::unique_ptr<TFrameQueues> queues_;
@@ -65,7 +65,7 @@ TEST_F(VantorDriverViewTest, EveryControlHasItsWidget) {
   EXPECT_TRUE(view_->Binder().Unbound().isEmpty()) << view_->Binder().Unbound().join(",").toStdString();
   FormNDISLogView ndisView(ndisLog_);
   EXPECT_TRUE(ndisView.Binder().Unbound().isEmpty());
-  TFormFrameNumLog frameNumLog;
+  TFormFrameNumLog frameNumLog(dialogs_);
   FormFrameNumLogView frameNumView(frameNumLog);
   EXPECT_TRUE(frameNumView.Binder().Unbound().isEmpty());
 }

@@ -16,8 +16,8 @@ class DispatchLab : public LabTest {
   void SetUp() override {
     LabTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    a_ = std::make_unique<TStationStack>(A());
-    b_ = std::make_unique<TStationStack>(B());
+    a_ = std::make_unique<TStationStack>(services_, A());
+    b_ = std::make_unique<TStationStack>(services_, B());
     ASSERT_TRUE(a_->Open()) << a_->Adapter->Snoop.LastError();
     ASSERT_TRUE(b_->Open()) << b_->Adapter->Snoop.LastError();
   }

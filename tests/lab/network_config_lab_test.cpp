@@ -46,8 +46,6 @@ class NetworkConfigLab : public LabTest {
   void SetUp() override {
     LabTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    AppServices().clock = &pace_;
-    AppServices().scheduler = &pace_;
     // B becomes the router: forwarding on and a remote subnet on a second interface.
     ASSERT_TRUE(lab_->Ip(B(), {"link", "add", "remote0", "type", "veth", "peer", "name", "remote1"}));
     ASSERT_TRUE(lab_->Ip(B(), {"addr", "add", "192.0.2.1/24", "dev", "remote0"}));
@@ -56,7 +54,7 @@ class NetworkConfigLab : public LabTest {
     ASSERT_EQ(RunProgram({"ip", "netns", "exec", B().Namespace, "sysctl", "-qw", "net.ipv4.ip_forward=1"}), 0);
     {
       TNetnsScope inB(B().Namespace);
-      atRouter_ = std::make_unique<TSnoop>();
+      atRouter_ = std::make_unique<TSnoop>(paced_);
       atRouter_->SetThreadSafe(false);
       atRouter_->SetAdapterIndex(0);
       atRouter_->SetOnCapture(&recorder_);
@@ -65,13 +63,13 @@ class NetworkConfigLab : public LabTest {
     }
     inA_ = std::make_unique<TNetnsScope>(A().Namespace);
     ASSERT_TRUE(inA_->Ok());
-    adapter_ = std::make_unique<TFormSnoopAdapter>(ndisLog_);
+    adapter_ = std::make_unique<TFormSnoopAdapter>(paced_, ndisLog_);
     access_ = std::make_unique<TSnoopAdapterAccess>(*adapter_);
     TOsIpView view;
     view.Adapters.push_back({A().Interface, MacToText(A().Mac), IpToText(A().Ip), "255.255.255.0", IpToText(B().Ip), "",
                              IpToText(kRemoteDns)});
     os_ = std::make_unique<TFixedOsIpSource>(view);
-    form_ = std::make_unique<TFormNetworkConfigSnoop>(*access_, *os_, link_, dir_.string() + "/");
+    form_ = std::make_unique<TFormNetworkConfigSnoop>(paced_, *access_, *os_, link_, dir_.string() + "/");
     ASSERT_TRUE(form_->HasAdapters());
     form_->SelectNetworkAdapter();
     ASSERT_EQ(form_->LocalNetwork.OwnMac, A().Mac);
@@ -100,10 +98,12 @@ class NetworkConfigLab : public LabTest {
   }
 
   RealPaceTime pace_{time_};
+  // The fixture's services with the paced time as clock and scheduler.
+  Services paced_{pace_, pace_, dialogs_, browser_};
   TCaptureRecorder recorder_;
   std::unique_ptr<TSnoop> atRouter_;
   std::unique_ptr<TNetnsScope> inA_;
-  TFormNDISLog ndisLog_;
+  TFormNDISLog ndisLog_{pace_};
   TNetworkLink link_;
   std::unique_ptr<TFormSnoopAdapter> adapter_;
   std::unique_ptr<TSnoopAdapterAccess> access_;

@@ -25,7 +25,7 @@ std::vector<uint8_t> Bytes(const TProbeFrame& frame) {
 TEST_F(ProbeLab, TheKernelAnswersAnIcmpEchoRequestAndTheReplyIsRecognised) {
   TCaptureRecorder atA;
   TNetnsScope in(A().Namespace);
-  TSnoop snoop;
+  TSnoop snoop(services_);
   snoop.SetThreadSafe(false);
   snoop.SetAdapterIndex(0);
   snoop.SetOnCapture(&atA);
@@ -54,7 +54,7 @@ TEST_F(ProbeLab, TheKernelAnswersAnIcmpEchoRequestAndTheReplyIsRecognised) {
 TEST_F(ProbeLab, TheKernelAnswersAnArpRequestAndTheReadersGiveItsSender) {
   TCaptureRecorder atA;
   TNetnsScope in(A().Namespace);
-  TSnoop snoop;
+  TSnoop snoop(services_);
   snoop.SetThreadSafe(false);
   snoop.SetAdapterIndex(0);
   snoop.SetOnCapture(&atA);
@@ -99,7 +99,7 @@ class Resolver final : public TArpReplyHandler {
 };
 
 TEST_F(ProbeLab, WhileWaitingForArpTheDispatchHandsTheKernelsReplyToTheResolver) {
-  TStationStack a(A());
+  TStationStack a(services_, A());
   a.Links.Receiver.Running = true;
   ASSERT_TRUE(a.Open()) << a.Adapter->Snoop.LastError();
   Resolver resolver(B().Ip);

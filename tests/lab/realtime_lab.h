@@ -1,11 +1,12 @@
 #pragma once
 // A lab test in real time: the program's real clock and the Qt main loop (a
-// QCoreApplication made once per test program), for tests whose figures come from the
-// wire (delays, pacing) and would mean nothing in virtual time. Pump(ms) runs the main
-// loop as the window thread would.
+// QCoreApplication made once per test program), offered as realTime_ for the
+// constructors, for tests whose figures come from the wire (delays, pacing) and would
+// mean nothing in virtual time. Pump(ms) runs the main loop as the window thread would.
 #include <QCoreApplication>
 
 #include <memory>
+#include <optional>
 
 #include "common/clock.h"
 #include "common/qt/qt_scheduler.h"
@@ -27,11 +28,12 @@ class RealTimeLabTest : public LabTest {
       static QCoreApplication app(argc, argv);
     }
     scheduler_ = std::make_unique<QtScheduler>();
-    AppServices() = Services{&clock_, scheduler_.get(), &dialogs_, &browser_};
+    realTime_.emplace(Services{clock_, *scheduler_, dialogs_, browser_});
   }
   void TearDown() override {
     if (scheduler_) scheduler_->ProcessPending();
     LabTest::TearDown();
+    realTime_.reset();
     scheduler_.reset();
   }
 
@@ -50,6 +52,8 @@ class RealTimeLabTest : public LabTest {
 
   SystemClock clock_;
   std::unique_ptr<QtScheduler> scheduler_;
+  // The real clock and main loop with the fixture's scripted dialogs.
+  std::optional<Services> realTime_;
 };
 
 }  // namespace corv::lab

@@ -45,15 +45,16 @@ class TRecordingGraphs final : public TReceiverGraphs {
 
 class TSingleStation {
  public:
-  TSingleStation(const TLabStation& station, const std::string& programDir)
-      : Stack(station), Access(*Stack.Driver), Local(Stack.Links.Network) {
-    Folders = FixProgramFolders(programDir);
+  // Every window of the station runs on services.
+  TSingleStation(const Services& services, const TLabStation& station, const std::string& programDir)
+      : Stack(services, station), Access(*Stack.Driver), Local(Stack.Links.Network) {
+    Folders = FixProgramFolders(services.dialogs, programDir);
     Settings.SetSettingsFile(Folders.ConfigDir + "CORV.INI");
-    Conf = std::make_unique<TFormConf>(Settings, Folders);
+    Conf = std::make_unique<TFormConf>(services, Settings, Folders);
     Local.OwnMac = station.Mac;
     Local.OwnIp = station.Ip;
     Local.NetMask = TIpAddress{{255, 255, 255, 0}};
-    Tests = std::make_unique<TSingleTests>(Access, *Conf, Settings, Local, Folders.ProgramDir);
+    Tests = std::make_unique<TSingleTests>(services, Access, *Conf, Settings, Local, Folders.ProgramDir);
     TSingleTestsOutside outside;
     outside.ClearFrameNumLog = [](const std::string&) {};
     outside.AddFrameNumLogLine = [this](const std::string& line) {

@@ -29,7 +29,7 @@ class SingleTestsLab : public RealTimeLabTest {
     inA_ = std::make_unique<TNetnsScope>(A().Namespace);
     ASSERT_TRUE(inA_->Ok());
     std::filesystem::create_directories(TempPath("a"));
-    a_ = std::make_unique<TSingleStation>(A(), TempPath("a") + "/");
+    a_ = std::make_unique<TSingleStation>(*realTime_, A(), TempPath("a") + "/");
   }
   void TearDown() override {
     a_.reset();
@@ -99,7 +99,7 @@ TEST_F(SingleTestsLab, MacEchoOfCorvCountsEveryFrameAndAPauseExactly) {
   ASSERT_TRUE(WarmUp()) << "no echo from corv ECHO in B";
   // What came back, seen by a capture of its own on A's interface.
   TCaptureRecorder echoes;
-  TSnoop watch;
+  TSnoop watch(*realTime_);
   watch.SetThreadSafe(false);
   watch.SetAdapterIndex(0);
   watch.SetOnCapture(&echoes);
@@ -289,7 +289,7 @@ TEST_F(SingleTestsLab, FilesArriveByteIdenticalAtTheReceiverAndASecondIsRenamed)
   {
     TNetnsScope inB(B().Namespace);
     std::filesystem::create_directories(TempPath("b"));
-    b = std::make_unique<TSingleStation>(B(), TempPath("b") + "/");
+    b = std::make_unique<TSingleStation>(*realTime_, B(), TempPath("b") + "/");
     b->Receiver().Show();
     b->Tests->SetReceiverEcho(false);
     b->Receiver().BtnStartReceiveClick();
@@ -453,7 +453,7 @@ TEST_F(SingleTestsLab, FixedAndRandomBurstsAsCapturedByThePeer) {
   std::unique_ptr<TSnoop> snoopB;
   {
     TNetnsScope inB(B().Namespace);  // the snoop lists the adapters of B
-    snoopB = std::make_unique<TSnoop>();
+    snoopB = std::make_unique<TSnoop>(*realTime_);
     snoopB->SetThreadSafe(false);
     snoopB->SetAdapterIndex(0);
     snoopB->SetOnCapture(&atB);

@@ -40,7 +40,7 @@ using SnoopLab = LabTest;
 TEST_F(SnoopLab, TheAdapterListHoldsTheNamespacesEthernetInterfaceWithAReadableDescription) {
   TNetnsScope in(A().Namespace);
   ASSERT_TRUE(in.Ok());
-  TSnoop snoop;
+  TSnoop snoop(services_);
   // No pseudo-devices (any, nflog, ...), no loopback, nothing of the host's namespace.
   ASSERT_EQ(snoop.AdapterNames(), std::vector<std::string>{A().Interface});
   ASSERT_EQ(snoop.AdapterDescriptions().size(), 1u);
@@ -66,8 +66,8 @@ TEST_F(SnoopLab, MacAddressesAndLinkSpeedOfAVethComeFromTheKernel) {
 TEST_F(SnoopLab, SelectAdapterLearnsAddressesMaskGatewayMacAndSpeed) {
   ASSERT_TRUE(lab_->Ip(A(), {"route", "add", "default", "via", IpToText(B().Ip)}));
   TNetnsScope in(A().Namespace);
-  TFormNDISLog log;
-  TFormSnoopAdapter adapter(log);
+  TFormNDISLog log(time_);
+  TFormSnoopAdapter adapter(services_, log);
   ASSERT_EQ(adapter.Snoop.AdapterNames().size(), 1u);
   adapter.SelectAdapter(0);
   EXPECT_EQ(adapter.AdapterError, "");
@@ -83,7 +83,7 @@ TEST_F(SnoopLab, SelectAdapterLearnsAddressesMaskGatewayMacAndSpeed) {
 
 TEST_F(SnoopLab, OpenAndCloseFollowTheirStatesAndTexts) {
   TNetnsScope in(A().Namespace);
-  TSnoop snoop;
+  TSnoop snoop(services_);
   snoop.SetThreadSafe(false);
 
   snoop.SetAdapterIndex(0);
@@ -121,7 +121,7 @@ TEST_F(SnoopLab, OpenAndCloseFollowTheirStatesAndTexts) {
 TEST_F(SnoopLab, CloseEndsTheCaptureThreadWaitingOnAnIdleLink) {
   TCaptureRecorder seen;
   TNetnsScope in(A().Namespace);
-  TSnoop snoop;
+  TSnoop snoop(services_);
   snoop.SetThreadSafe(false);
   snoop.SetAdapterIndex(0);
   snoop.SetOnCapture(&seen);
@@ -138,7 +138,7 @@ TEST_F(SnoopLab, CloseEndsTheCaptureThreadWaitingOnAnIdleLink) {
 
 TEST_F(SnoopLab, OpeningAnAdapterThatIsNotListedFails) {
   TNetnsScope in(A().Namespace);
-  TSnoop snoop(TAdapterList{{"lo", B().Interface}, {"loopback", "peer"}, true, ""});
+  TSnoop snoop(services_, TAdapterList{{"lo", B().Interface}, {"loopback", "peer"}, true, ""});
   for (int index : {0, 1}) {
     snoop.SetAdapterIndex(index);
     snoop.Open();
@@ -153,7 +153,7 @@ TEST_F(SnoopLab, OpeningAnAdapterThatIsNotListedFails) {
 TEST_F(SnoopLab, SentFramesReachThePeerAndTheOwnCapturePaddedTo60Bytes) {
   TCaptureRecorder atA, atB;
   TNetnsScope inA(A().Namespace);
-  TSnoop snoopA;
+  TSnoop snoopA(services_);
   snoopA.SetThreadSafe(false);
   snoopA.SetAdapterIndex(0);
   snoopA.SetOnCapture(&atA);
@@ -161,7 +161,7 @@ TEST_F(SnoopLab, SentFramesReachThePeerAndTheOwnCapturePaddedTo60Bytes) {
   ASSERT_TRUE(snoopA.Active()) << snoopA.LastError();
   {
     TNetnsScope in(B().Namespace);
-    TSnoop b;
+    TSnoop b(services_);
     b.SetThreadSafe(false);
     b.SetAdapterIndex(0);
     b.SetOnCapture(&atB);
@@ -190,7 +190,7 @@ TEST_F(SnoopLab, SentFramesReachThePeerAndTheOwnCapturePaddedTo60Bytes) {
 TEST_F(SnoopLab, SendFrameOnAClosedAdapterOpensSendsAndClosesAgain) {
   TCaptureRecorder atB;
   TNetnsScope inB(B().Namespace);
-  TSnoop b;
+  TSnoop b(services_);
   b.SetThreadSafe(false);
   b.SetAdapterIndex(0);
   b.SetOnCapture(&atB);
@@ -198,8 +198,8 @@ TEST_F(SnoopLab, SendFrameOnAClosedAdapterOpensSendsAndClosesAgain) {
   ASSERT_TRUE(b.Active()) << b.LastError();
   {
     TNetnsScope inA(A().Namespace);
-    TFormNDISLog log;
-    TFormSnoopAdapter adapter(log);
+    TFormNDISLog log(time_);
+    TFormSnoopAdapter adapter(services_, log);
     adapter.SelectAdapter(0);
     const auto frame = MarkedFrame(B().Mac, A().Mac, 3, 64);
     EXPECT_TRUE(adapter.SendFrame(frame.data(), frame.size()));
@@ -213,7 +213,7 @@ TEST_F(SnoopLab, SendFrameOnAClosedAdapterOpensSendsAndClosesAgain) {
 TEST_F(SnoopLab, ThreadSafeCaptureDeliversOnTheWindowThread) {
   TCaptureRecorder atB;
   TNetnsScope inB(B().Namespace);
-  TSnoop b;
+  TSnoop b(services_);
   b.SetThreadSafe(true);
   b.SetAdapterIndex(0);
   b.SetOnCapture(&atB);
@@ -221,7 +221,7 @@ TEST_F(SnoopLab, ThreadSafeCaptureDeliversOnTheWindowThread) {
   ASSERT_TRUE(b.Active()) << b.LastError();
   {
     TNetnsScope inA(A().Namespace);
-    TSnoop sender;
+    TSnoop sender(services_);
     sender.SetAdapterIndex(0);
     sender.SetCaptureEnabled(false);
     sender.Open();
@@ -298,7 +298,7 @@ TEST_F(SnoopLab, TheCaptureThreadEndsWhenTheInterfaceDisappears) {
                      },
                      {}});
   TNetnsScope inA(A().Namespace);
-  TSnoop snoop;
+  TSnoop snoop(services_);
   snoop.SetThreadSafe(false);
   snoop.SetAdapterIndex(0);
   snoop.Open();

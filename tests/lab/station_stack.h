@@ -1,8 +1,9 @@
 #pragma once
 // One station of the lab with the program's packet layer on it: the adapter holder, the
 // frame queues, the flags of the other windows and the interface status window with its
-// dispatch, made in the station's namespace (so that they list its veth), with
-// helpers to send test frames and to collect what the queues received.
+// dispatch, made in the station's namespace (so that they list its veth) on the
+// services given, with helpers to send test frames and to collect what the queues
+// received.
 #include <memory>
 #include <vector>
 
@@ -18,11 +19,11 @@ namespace corv::lab {
 
 class TStationStack {
  public:
-  explicit TStationStack(const TLabStation& station) : station_(station) {
+  TStationStack(const Services& services, const TLabStation& station) : NDISLog(services.clock), station_(station) {
     TNetnsScope in(station.Namespace);
-    Adapter = std::make_unique<TFormSnoopAdapter>(NDISLog);
+    Adapter = std::make_unique<TFormSnoopAdapter>(services, NDISLog);
     Queues = std::make_unique<TFrameQueues>();
-    Driver = std::make_unique<TFormVantorDriver>(*Adapter, *Queues, Links);
+    Driver = std::make_unique<TFormVantorDriver>(services, *Adapter, *Queues, Links);
   }
   ~TStationStack() {
     Driver->CloseVantorAdapter();

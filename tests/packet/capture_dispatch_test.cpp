@@ -32,7 +32,7 @@ class DispatchTest : public ServicesTest {
     time_.Advance(5000);
     queues_ = std::make_unique<TFrameQueues>();
     links_ = std::make_unique<TCaptureLinks>();
-    dispatch_ = std::make_unique<TCaptureDispatch>(*queues_, *links_, time_);
+    dispatch_ = std::make_unique<TCaptureDispatch>(*queues_, *links_, time_, time_);
     dispatch_->SetOwnMac(kOwn);
     links_->Receiver.Running = true;
   }

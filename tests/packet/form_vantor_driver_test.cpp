@@ -22,9 +22,9 @@ class VantorDriverTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    adapter_ = std::make_unique<TFormSnoopAdapter>(ndisLog_, TAdapterList{{"corvnosuch0"}, {""}, true, ""});
+    adapter_ = std::make_unique<TFormSnoopAdapter>(services_, ndisLog_, TAdapterList{{"corvnosuch0"}, {""}, true, ""});
     queues_ = std::make_unique<TFrameQueues>();
-    driver_ = std::make_unique<TFormVantorDriver>(*adapter_, *queues_, links_);
+    driver_ = std::make_unique<TFormVantorDriver>(services_, *adapter_, *queues_, links_);
     driver_->SetOwnMac(kOwn);
   }
   void TearDown() override {
@@ -36,7 +36,7 @@ class VantorDriverTest : public ServicesTest {
     for (int i = 0; i < count; ++i) Deliver(*driver_, frame);
   }
 
-  TFormNDISLog ndisLog_;
+  TFormNDISLog ndisLog_{time_};
   TCaptureLinks links_;
   std::unique_ptr<TFormSnoopAdapter> adapter_;
   std::unique_ptr<TFrameQueues> queues_;

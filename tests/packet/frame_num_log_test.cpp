@@ -11,7 +11,7 @@ namespace {
 class FrameNumLogTest : public ServicesTest {};
 
 TEST_F(FrameNumLogTest, SavesTheLinesWithCrLfUnderTheChosenName) {
-  TFormFrameNumLog log;
+  TFormFrameNumLog log(dialogs_);
   EXPECT_EQ(log.Caption(), "Log");
   log.MemoFrameNums.Add("Received Frame numbers:");
   log.MemoFrameNums.Add("10:00:00 : 17");
@@ -30,7 +30,7 @@ TEST_F(FrameNumLogTest, SavesTheLinesWithCrLfUnderTheChosenName) {
 }
 
 TEST_F(FrameNumLogTest, AFailedSaveIsShownAndKeepsTheOldFile) {
-  TFormFrameNumLog log;
+  TFormFrameNumLog log(dialogs_);
   log.MemoFrameNums.Add("1");
   WriteFile(TempPath("kept.txt"), "old");
   dialogs_.FileAnswers.push_back(TempPath("no-such-folder/numbers.txt"));
@@ -42,14 +42,14 @@ TEST_F(FrameNumLogTest, AFailedSaveIsShownAndKeepsTheOldFile) {
 }
 
 TEST_F(FrameNumLogTest, ClearEmptiesTheMemo) {
-  TFormFrameNumLog log;
+  TFormFrameNumLog log(dialogs_);
   log.MemoFrameNums.Add("1");
   log.BtnClear.Click();
   EXPECT_TRUE(log.MemoFrameNums.Lines().empty());
 }
 
 TEST_F(FrameNumLogTest, TheInterfaceErrorLogAddsTimedLinesAndShowsItself) {
-  TFormNDISLog log;
+  TFormNDISLog log(time_);
   EXPECT_FALSE(log.Visible());
   log.AddError("SendPacket", "Couldn\u00B4t send Packet");
   time_.Advance(3723000);

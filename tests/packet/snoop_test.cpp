@@ -30,8 +30,11 @@ Selection SelectionOf(const TCustomSnoop& s) {
   return {s.AdapterIndex(), s.AdapterName(), s.AdapterDescription()};
 }
 
-TEST(Snoop, SettingsStartWithTheirDefaults) {
-  TSnoop snoop(ThreeAdapters());
+// The snoop reports through the services of a fixture.
+class Snoop : public testing::ServicesTest {};
+
+TEST_F(Snoop, SettingsStartWithTheirDefaults) {
+  TSnoop snoop(services_, ThreeAdapters());
   EXPECT_EQ(SelectionOf(snoop), (Selection{-1, "", ""}));
   EXPECT_TRUE(snoop.CaptureEnabled());
   EXPECT_TRUE(snoop.ThreadSafe());
@@ -43,7 +46,7 @@ TEST(Snoop, SettingsStartWithTheirDefaults) {
   EXPECT_EQ(snoop.OnCapture(), nullptr);
 }
 
-TEST(Snoop, SelectingByIndexNameAndDescription) {
+TEST_F(Snoop, SelectingByIndexNameAndDescription) {
   struct Case {
     const char* what;
     std::function<void(TSnoop&)> act;
@@ -62,21 +65,21 @@ TEST(Snoop, SelectingByIndexNameAndDescription) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TSnoop snoop(ThreeAdapters());
+    TSnoop snoop(services_, ThreeAdapters());
     snoop.SetAdapterIndex(2);
     c.act(snoop);
     EXPECT_EQ(SelectionOf(snoop), c.expected);
   }
 }
 
-TEST(Snoop, AFailedListingKeepsTheLibrarysText) {
-  TSnoop snoop(TAdapterList{{}, {}, false, "no permission to list"});
+TEST_F(Snoop, AFailedListingKeepsTheLibrarysText) {
+  TSnoop snoop(services_, TAdapterList{{}, {}, false, "no permission to list"});
   EXPECT_EQ(snoop.LastError(), "no permission to list");
   EXPECT_TRUE(snoop.AdapterNames().empty());
 }
 
-TEST(Snoop, SendingOnAClosedAdapterFails) {
-  TSnoop snoop(ThreeAdapters());
+TEST_F(Snoop, SendingOnAClosedAdapterFails) {
+  TSnoop snoop(services_, ThreeAdapters());
   const uint8_t frame[60] = {};
   EXPECT_NE(snoop.Send(frame, sizeof(frame)), 0);
 }
@@ -130,7 +133,7 @@ class SnoopMyNetworkTest : public testing::ServicesTest {
 };
 
 TEST_F(SnoopMyNetworkTest, DescribesTheSelectedAdapterFromTheSystemTable) {
-  TSnoopMyNetwork net(ThreeAdapters());
+  TSnoopMyNetwork net(services_, ThreeAdapters());
   net.SetTableReader(Table);
   EXPECT_EQ(net.StrIP(), "0.0.0.0");
   EXPECT_EQ(net.StrMac(), "000000-000000");
@@ -164,7 +167,7 @@ TEST_F(SnoopMyNetworkTest, DescribesTheSelectedAdapterFromTheSystemTable) {
 }
 
 TEST_F(SnoopMyNetworkTest, TheIndexRefreshesOnlyWhenTheSelectionChanges) {
-  TSnoopMyNetwork net(ThreeAdapters());
+  TSnoopMyNetwork net(services_, ThreeAdapters());
   int reads = 0;
   net.SetTableReader([&] {
     ++reads;
@@ -179,7 +182,7 @@ TEST_F(SnoopMyNetworkTest, TheIndexRefreshesOnlyWhenTheSelectionChanges) {
 }
 
 TEST_F(SnoopMyNetworkTest, WithoutAMatchingNameTheEntryAtTheSameIndexIsTaken) {
-  TSnoopMyNetwork net(TAdapterList{{"x0", "y1"}, {"", ""}, true, ""});
+  TSnoopMyNetwork net(services_, TAdapterList{{"x0", "y1"}, {"", ""}, true, ""});
   net.SetTableReader(Table);
   net.SetAdapterIndex(1);
   EXPECT_EQ(net.StrMac(), "020000-000001");
@@ -187,7 +190,7 @@ TEST_F(SnoopMyNetworkTest, WithoutAMatchingNameTheEntryAtTheSameIndexIsTaken) {
 
 TEST_F(SnoopMyNetworkTest, TracesAreDroppedWhileTheSwitchIsOff) {
   SetSnoopTraceEnabled(false);
-  TSnoopMyNetwork net(ThreeAdapters());
+  TSnoopMyNetwork net(services_, ThreeAdapters());
   net.SetTableReader(Table);
   net.SetAdapterIndex(0);
   EXPECT_TRUE(traces_.empty());
@@ -213,9 +216,9 @@ TEST_F(SnoopAdapterTest, AFailedSpeedRequestNamesTheErrorCodeAndHandle) {
 }
 
 TEST_F(SnoopAdapterTest, SelectAdapterCollectsTheProblemsAndFallsBackToTheSystemTable) {
-  TFormNDISLog log;
+  TFormNDISLog log(time_);
   const TAdapterList adapters{{"corvnosuch0", "lo"}, {"", ""}, true, ""};
-  TFormSnoopAdapter adapter(log, adapters);
+  TFormSnoopAdapter adapter(services_, log, adapters);
   adapter.SnoopMyNetwork.SetTableReader([] {
     return std::vector<TOsAdapterEntry>{{"corvnosuch0", {{2, 0, 0, 0, 0, 9}}, "10.1.2.3", "255.255.0.0", "10.1.0.1"},
                                         {"lo", {{2, 0, 0, 0, 0, 8}}, "", "", ""}};
@@ -241,8 +244,8 @@ TEST_F(SnoopAdapterTest, SelectAdapterCollectsTheProblemsAndFallsBackToTheSystem
 }
 
 TEST_F(SnoopAdapterTest, TheCapturesSettingsAndPromiscuousSwitch) {
-  TFormNDISLog log;
-  TFormSnoopAdapter adapter(log, ThreeAdapters());
+  TFormNDISLog log(time_);
+  TFormSnoopAdapter adapter(services_, log, ThreeAdapters());
   EXPECT_EQ(adapter.Snoop.AdapterIndex(), -1);
   EXPECT_TRUE(adapter.Snoop.ThreadSafe());
   EXPECT_EQ(adapter.Snoop.SnapLen(), 1600u);
@@ -256,8 +259,8 @@ TEST_F(SnoopAdapterTest, TheCapturesSettingsAndPromiscuousSwitch) {
 }
 
 TEST_F(SnoopAdapterTest, OpeningAnAdapterThatCannotBeOpenedLeavesItClosed) {
-  TFormNDISLog log;
-  TFormSnoopAdapter adapter(log, TAdapterList{{"corvnosuch0"}, {""}, true, ""});
+  TFormNDISLog log(time_);
+  TFormSnoopAdapter adapter(services_, log, TAdapterList{{"corvnosuch0"}, {""}, true, ""});
   adapter.SelectedAdapter = 0;
   EXPECT_FALSE(adapter.OpenCapture());
   EXPECT_FALSE(adapter.Snoop.ThreadSafe());
@@ -268,8 +271,8 @@ TEST_F(SnoopAdapterTest, OpeningAnAdapterThatCannotBeOpenedLeavesItClosed) {
 }
 
 TEST_F(SnoopAdapterTest, InterfaceErrorsAreLoggedWithTheTimeAndShowTheLog) {
-  TFormNDISLog log;
-  TFormSnoopAdapter adapter(log, ThreeAdapters());
+  TFormNDISLog log(time_);
+  TFormSnoopAdapter adapter(services_, log, ThreeAdapters());
   time_.Advance(61 * 1000 + 5);
   adapter.ReportInterfaceError("SendPacket", "Couldn\u00B4t send Packet");
   EXPECT_TRUE(log.Visible());

@@ -118,7 +118,7 @@ class MirrixMainTest : public ServicesTest {
 };
 
 TEST_F(MirrixMainTest, ControlsStartWithTheirDefaults) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   EXPECT_EQ(form.Name(), "FormCorvameterMirrix_Main");
   EXPECT_EQ(form.Caption(), "Corvameter UDP Echo");
   EXPECT_EQ(form.ApplicationTitle(), "Corvameter UDP Echo Client");
@@ -151,7 +151,7 @@ TEST_F(MirrixMainTest, ControlsStartWithTheirDefaults) {
 }
 
 TEST_F(MirrixMainTest, ShowWithoutGoStaysIdleAndHidesTheDelayPanel) {
-  TFormCorvameterMirrix_Main form(Setup({"something", "else"}));
+  TFormCorvameterMirrix_Main form(services_, Setup({"something", "else"}));
   form.Show();
   EXPECT_FALSE(form.Active());
   EXPECT_TRUE(server_.OpenedPorts.empty());
@@ -171,7 +171,7 @@ TEST_F(MirrixMainTest, GoInAnyCaseStartsEchoingAndMinimizes) {
   for (const char* go : {"GO", "go", "Go", "gO"}) {
     SCOPED_TRACE(go);
     std::filesystem::remove(LogPath());
-    TFormCorvameterMirrix_Main form(Setup({"--other", go}));
+    TFormCorvameterMirrix_Main form(services_, Setup({"--other", go}));
     int minimizeRequests = 0;
     form.OnMinimizeRequest = [&] { ++minimizeRequests; };
     EXPECT_TRUE(form.HasGoParameter());
@@ -190,7 +190,7 @@ TEST_F(MirrixMainTest, GoInAnyCaseStartsEchoingAndMinimizes) {
 }
 
 TEST_F(MirrixMainTest, StartAndStopWithTheirLogLines) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   form.SpinEditUDPPort.SetValue(5004);
   form.BtnStartStop.Click();
   EXPECT_EQ(server_.OpenedPorts, std::vector<int>{5004});
@@ -239,7 +239,7 @@ TEST_F(MirrixMainTest, APortThatCannotBeOpenedIsLoggedShownAndLeavesTheWindowIdl
     std::filesystem::remove(LogPath());
     dialogs_.Messages.clear();
     server_.Refusal = c.refusal;
-    TFormCorvameterMirrix_Main form(Setup());
+    TFormCorvameterMirrix_Main form(services_, Setup());
     form.SpinEditUDPPort.SetValue(c.port);
     form.BtnStartStop.Click();
     const std::string message = "Cannot open port " + std::to_string(c.port);
@@ -261,7 +261,7 @@ TEST_F(MirrixMainTest, APortThatCannotBeOpenedIsLoggedShownAndLeavesTheWindowIdl
 }
 
 TEST_F(MirrixMainTest, TheDisplayTickShowsRatesCountersAndTheLastPacket) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   form.Show();
   form.BtnStartStop.Click();
   for (int i = 0; i < 3; ++i) server_.Deliver(Tagged(100), "192.0.2.33", 4000);
@@ -291,7 +291,7 @@ TEST_F(MirrixMainTest, TheDisplayTickShowsRatesCountersAndTheLastPacket) {
 }
 
 TEST_F(MirrixMainTest, NotesOfTheReceivingThreadReachTheirLabels) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   form.Show();
   form.SpinEditMaxEchoDelay.SetValue(200);
   form.SpinEditMinEchoDelay.SetValue(200);
@@ -313,7 +313,7 @@ TEST_F(MirrixMainTest, NotesOfTheReceivingThreadReachTheirLabels) {
 }
 
 TEST_F(MirrixMainTest, MinimizeAndRestoreSetTheTaskbarText) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   int changes = 0;
   form.OnViewChange = [&] { ++changes; };
   form.Show();
@@ -336,7 +336,7 @@ TEST_F(MirrixMainTest, MinimizeAndRestoreSetTheTaskbarText) {
 
 TEST_F(MirrixMainTest, ClosingWhileEchoingStopsPausesAndWritesTheClosingLines) {
   {
-    TFormCorvameterMirrix_Main form(Setup({"GO"}));
+    TFormCorvameterMirrix_Main form(services_, Setup({"GO"}));
     form.Show();
     server_.Deliver(Tagged(64));
     const uint64_t before = time_.TickCount();
@@ -369,7 +369,7 @@ TEST_F(MirrixMainTest, DelayBoundsRule) {
       {"max", 100, 500, 700, 100, 700}, {"min", 0, 100, 1500, 1000, 1000},  // the range of the field first
   };
   for (const Case& c : cases) {
-    TFormCorvameterMirrix_Main form(Setup());
+    TFormCorvameterMirrix_Main form(services_, Setup());
     form.SpinEditMaxEchoDelay.SetValue(c.max);
     form.SpinEditMinEchoDelay.SetValue(c.min);
     ASSERT_EQ(form.SpinEditMinEchoDelay.Value(), c.min);
@@ -382,7 +382,7 @@ TEST_F(MirrixMainTest, DelayBoundsRule) {
     EXPECT_EQ(form.Engine().Settings().MaxEchoDelay, c.maxAfter);
   }
   // The same rule runs when the drop or delayed share changes.
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   form.SpinEditDropPacketsPercentage.SetValue(30);
   form.SpinEditPercentageOfDelayedPackets.SetValue(70);
   EXPECT_EQ(form.Engine().Settings().DropPacketsPercentage, 30);
@@ -390,7 +390,7 @@ TEST_F(MirrixMainTest, DelayBoundsRule) {
 }
 
 TEST_F(MirrixMainTest, DropPercentageOfTheWindowDropsAsTheGeneratorSays) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   form.SpinEditDropPacketsPercentage.SetValue(40);
   form.BtnStartStop.Click();
   ReferenceRandom reference;
@@ -411,7 +411,7 @@ TEST_F(MirrixMainTest, SettingsAreReadAtCreationAndWrittenAtTheEnd) {
       "SpinEditUDPPort=5060\r\nSpinEditMinEchoDelay=120\r\nSpinEditMaxEchoDelay=450\r\n"
       "SpinEditDropPacketsPercentage=5\r\n; a comment kept\r\nOtherKey=kept\r\n");
   {
-    TFormCorvameterMirrix_Main form(Setup());
+    TFormCorvameterMirrix_Main form(services_, Setup());
     EXPECT_EQ(form.SpinEditUDPPort.Value(), 5060);
     EXPECT_EQ(form.SpinEditMinEchoDelay.Value(), 120);
     EXPECT_EQ(form.SpinEditMaxEchoDelay.Value(), 450);
@@ -437,7 +437,7 @@ TEST_F(MirrixMainTest, BadSettingsAreCorrectedAndSaid) {
   WriteIni(
       "SpinEditUDPPort=port\r\nSpinEditMinEchoDelay=300\r\nSpinEditMaxEchoDelay=200\r\n"
       "SpinEditDropPacketsPercentage=250\r\n");
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   EXPECT_EQ(form.SpinEditUDPPort.Value(), 1720);
   EXPECT_EQ(form.SpinEditDropPacketsPercentage.Value(), 100);
   // The maximum below the minimum is raised to it, as the window's rule does.
@@ -456,7 +456,7 @@ TEST_F(MirrixMainTest, AnUnreadableSettingsFileIsNeitherUsedNorReplaced) {
   std::filesystem::create_directory(TempPath("MIRRIX.INI"));  // a folder in place of the file
   WriteFile(TempPath("MIRRIX.INI/inside"), "kept");
   {
-    TFormCorvameterMirrix_Main form(Setup());
+    TFormCorvameterMirrix_Main form(services_, Setup());
     EXPECT_EQ(form.SpinEditUDPPort.Value(), 1720);
     form.SpinEditUDPPort.SetValue(9);
   }
@@ -469,7 +469,7 @@ TEST_F(MirrixMainTest, AnUnreadableSettingsFileIsNeitherUsedNorReplaced) {
 
 TEST_F(MirrixMainTest, ALogThatCannotBeOpenedLosesTheLineSilently) {
   std::filesystem::create_directory(LogPath());  // a folder in place of the log
-  TFormCorvameterMirrix_Main form(Setup({"GO"}));
+  TFormCorvameterMirrix_Main form(services_, Setup({"GO"}));
   form.Show();
   form.FormClose();
   EXPECT_TRUE(std::filesystem::is_directory(LogPath()));
@@ -477,7 +477,7 @@ TEST_F(MirrixMainTest, ALogThatCannotBeOpenedLosesTheLineSilently) {
 }
 
 TEST_F(MirrixMainTest, ExceptionsAreLoggedOnOneLineOfAtMost255Characters) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   form.ApplicationException("first line\nsecond line");
   form.ApplicationException(std::string(300, 'x'));
   form.ApplicationException("\u00e4" + std::string(300, 'y'));  // counted in characters
@@ -502,7 +502,7 @@ TEST_F(MirrixMainTest, TheInformationWindowListsTheStationAndItsAdapters) {
   wlan0.Description = "wlan0";
   wlan0.AddressText = "02:00:00:00:00:01";
   setup.Adapters = [=] { return TIPInfo(std::vector<TAdapter>{eth0, wlan0}); };
-  TFormCorvameterMirrix_Main form(std::move(setup));
+  TFormCorvameterMirrix_Main form(services_, std::move(setup));
   form.BtnInfo.Click();
   EXPECT_TRUE(form.FormInfo.Visible());
   EXPECT_EQ(form.FormInfo.Caption(), "Corvameter UDP Echo Info");
@@ -546,7 +546,7 @@ TEST_F(MirrixMainTest, TheInformationWindowListsTheStationAndItsAdapters) {
 }
 
 TEST_F(MirrixMainTest, TheAutostartButtonTogglesTheEntry) {
-  TFormCorvameterMirrix_Main form(Setup());
+  TFormCorvameterMirrix_Main form(services_, Setup());
   TFormInfo& info = form.FormInfo;
   const std::string entry = TempPath("autostart/Vantor-Mirrix-for-Corvameter-VoIP.desktop");
   EXPECT_EQ(info.AutostartEntry().EntryPath(), entry);
@@ -574,7 +574,7 @@ TEST_F(MirrixMainTest, AnAutostartEntryThatCannotBeWrittenIsLoggedAndTheButtonKe
   WriteFile(TempPath("blocker"), "");
   MirrixSetup setup = Setup();
   setup.AutostartFolder = TempPath("blocker/autostart");
-  TFormCorvameterMirrix_Main form(std::move(setup));
+  TFormCorvameterMirrix_Main form(services_, std::move(setup));
   form.BtnInfo.Click();
   form.FormInfo.BtnAutoStart.Click();
   EXPECT_EQ(form.FormInfo.BtnAutoStart.Caption(), "Put Mirrix in Autostart");

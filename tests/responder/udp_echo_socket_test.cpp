@@ -124,7 +124,7 @@ class UdpEchoSocketTest : public ServicesTest {
 };
 
 TEST_F(UdpEchoSocketTest, EchoesByteForByteToTheSendersPortFromTheListeningPort) {
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   const uint16_t port = Start(form);
   Client a, b;
   const std::vector<std::size_t> lengths = {6, 64, 1514, 1515, 9000, 65507};
@@ -148,7 +148,7 @@ TEST_F(UdpEchoSocketTest, EchoesByteForByteToTheSendersPortFromTheListeningPort)
 }
 
 TEST_F(UdpEchoSocketTest, ShortAndUntaggedDatagramsAreIgnored) {
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   const uint16_t port = Start(form);
   Client client;
   client.SendTo(port, {'*', 'C', 'o', 'r', 'v'});  // 5 bytes
@@ -169,7 +169,7 @@ TEST_F(UdpEchoSocketTest, ShortAndUntaggedDatagramsAreIgnored) {
 }
 
 TEST_F(UdpEchoSocketTest, DroppingEverythingEchoesNothing) {
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   form.SpinEditDropPacketsPercentage.SetValue(100);
   const uint16_t port = Start(form);
   Client client;
@@ -184,7 +184,7 @@ TEST_F(UdpEchoSocketTest, DroppingEverythingEchoesNothing) {
 }
 
 TEST_F(UdpEchoSocketTest, DelayedEchoesWaitAtLeastTheDelayAndStoppingCutsAWaitShort) {
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   form.SpinEditMaxEchoDelay.SetValue(200);
   form.SpinEditMinEchoDelay.SetValue(200);
   form.SpinEditPercentageOfDelayedPackets.SetValue(100);
@@ -220,7 +220,7 @@ TEST_F(UdpEchoSocketTest, ABusyPortIsRefusedWithTheLoggedAndShownError) {
   ::getsockname(holder, reinterpret_cast<sockaddr*>(&local), &length);
   const uint16_t port = ntohs(local.sin_port);
 
-  TFormCorvameterMirrix_Main form(setup_);
+  TFormCorvameterMirrix_Main form(services_, setup_);
   form.SpinEditUDPPort.SetValue(port);
   form.BtnStartStop.Click();
   ::close(holder);

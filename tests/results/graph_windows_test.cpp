@@ -68,7 +68,7 @@ class GraphWindowsTest : public ServicesTest {
     return colors;
   }
 
-  TGraphWindows windows_;
+  TGraphWindows windows_{time_};
   FakePainter painter_;
   bool disabled_ = false;
   std::string source_ = "192.168.1.20";

@@ -26,7 +26,7 @@ class ProgramLogTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     home_ = dir_.string() + "/";
-    log_ = std::make_unique<ProgramLog>(home_);
+    log_ = std::make_unique<ProgramLog>(services_, home_);
     log_->SetAlarmSound(&alarm_);
   }
 
@@ -135,7 +135,7 @@ TEST_F(ProgramLogTest, DayTableRoundTripInCellFileForm) {
             "0,1,Prg_Status\r\n1,1,15.12.2026 10:00:00\r\n2,1,10.1.0.5\r\n3,1,one\r\n"
             "0,2,Prg_Warning\r\n1,2,15.12.2026 10:00:00\r\n3,2,two\t\blines\r\n");
 
-  ProgramLog again(home_);
+  ProgramLog again(services_, home_);
   again.LoadTodaysProgramLog();
   const Grid& g = again.Window().StringGridLog;
   ASSERT_EQ(g.RowCount(), 3);
@@ -165,7 +165,7 @@ TEST_F(ProgramLogTest, LoadingCleansUpAndKeepsDamagedTables) {
     fs::remove(bin + ".bad");
     WriteFile(bin, c.content);
     dialogs_.Messages.clear();
-    ProgramLog loaded(home_);
+    ProgramLog loaded(services_, home_);
     loaded.LoadTodaysProgramLog();
     EXPECT_EQ(loaded.Window().StringGridLog.RowCount(), c.rows);
     EXPECT_EQ(dialogs_.Messages.size(), c.damaged ? 1u : 0u);

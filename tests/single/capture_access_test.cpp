@@ -12,7 +12,7 @@ namespace {
 class CaptureAccessTest : public ServicesTest {};
 
 TEST_F(CaptureAccessTest, SenderOpensOnDemandEchoSenderDoesNot) {
-  FakeCaptureAccess access(*AppServices().clock);
+  FakeCaptureAccess access(services_);
   const uint8_t frame[60] = {};
   EXPECT_FALSE(access.SendEchoFrame(frame, sizeof frame));
   EXPECT_EQ(access.SentCount(), 0u);

@@ -31,17 +31,17 @@ class EchoStationTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    log_ = std::make_unique<ProgramLog>(TempPath(""));
+    log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     InstallProgramLog(log_.get());
     SetMainStatusSink([](const std::string&) {});
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kEchoTestOwnMac);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
     local_->OwnMac = kEchoTestOwnMac;
     local_->OwnIp = {{192, 168, 7, 10}};
     local_->NetMask = {{255, 255, 255, 0}};
-    tests_ = std::make_unique<TSingleTests>(*access_, *conf_, settings_, *local_, TempPath(""));
+    tests_ = std::make_unique<TSingleTests>(services_, *access_, *conf_, settings_, *local_, TempPath(""));
     Sender().UseWindowThreadPacing(true);
     Sender().SetCalibrationLoops(10000);
     echo_ = time_.CreateTimer(1, [this] { EchoBack(); });

@@ -7,16 +7,17 @@
 #include <mutex>
 #include <vector>
 
-#include "common/clock.h"
+#include "common/services.h"
 #include "single/capture_access.h"
 
 namespace corv::testing {
 
 class FakeCaptureAccess final : public TCaptureAccess {
  public:
-  explicit FakeCaptureAccess(const Clock& clock)
+  // The dispatch runs on services' clock and posts to its scheduler.
+  explicit FakeCaptureAccess(const Services& services)
       : queues_(std::make_unique<TFrameQueues>()),
-        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, clock)) {}
+        dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, services.clock, services.scheduler)) {}
 
   // Whether the adapter can be opened.
   bool CanOpen = true;

@@ -60,14 +60,14 @@ class FormReceivePktsTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    log_ = std::make_unique<ProgramLog>(TempPath(""));
+    log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     log_->Settings.ShowLogmessagesReceiver = true;
     InstallProgramLog(log_.get());
     SetMainStatusSink([this](const std::string& text) { mainStatus_ = text; });
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwnMac);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
-    form_ = std::make_unique<TFormReceivePkts>(*access_, *conf_, settings_, runner_, determine_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    form_ = std::make_unique<TFormReceivePkts>(services_, *access_, *conf_, settings_, runner_, determine_);
     form_->SetGraphs(&graphs_);
     TReceiverLinks links;
     links.ApplyEchoSwitch = [this] { calls_.push_back("ApplyEchoSwitch"); };

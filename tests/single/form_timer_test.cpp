@@ -64,7 +64,7 @@ class FormTimerTest : public ServicesTest {
     ServicesTest::SetUp();
     time_.Advance(5000);
     home_ = dir_.string() + "/";
-    log_ = std::make_unique<ProgramLog>(home_);
+    log_ = std::make_unique<ProgramLog>(services_, home_);
     log_->Settings.ShowLogmessagesReceiver = true;
     InstallProgramLog(log_.get());
     SetMainStatusSink([this](const std::string& text) { mainStatus_ = text; });
@@ -72,12 +72,12 @@ class FormTimerTest : public ServicesTest {
     folders_.ProgramDir = home_;
     folders_.ConfigDir = home_;
     settings_.SetSettingsFile(TempPath("CORV.INI"));
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     conf_->CheckBoxShowLogmessagesReceiver.SetChecked(true);
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwn);
     access_->CheckIfOpenVantorAdapter();
-    timer_ = std::make_unique<TFormTimer>(*access_, *conf_, runner_, home_);
+    timer_ = std::make_unique<TFormTimer>(services_, *access_, *conf_, runner_, home_);
 
     TTimerLinks links;
     links.ProcessFrameRecord = [this](const TFrameRecord& r) { processed_.push_back(r); };

@@ -16,7 +16,7 @@ class GraphFeedTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     TGraphLinks links;
     links.SourceText = [] { return std::string("00-11-22-33-44-55"); };
     links.ReceiverInterval = [] { return 10; };
@@ -32,7 +32,7 @@ class GraphFeedTest : public ServicesTest {
   TSettings settings_;
   TDistributionClasses classes_;
   std::unique_ptr<TFormConf> conf_;
-  TGraphWindows windows_;
+  TGraphWindows windows_{time_};
   TGraphFeed feed_{windows_};
 };
 

@@ -56,19 +56,20 @@ class SenderTest : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    log_ = std::make_unique<ProgramLog>(TempPath(""));
+    log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     log_->Settings.ShowLogmessagesSender = true;
     InstallProgramLog(log_.get());
     SetMainStatusSink([this](const std::string& text) { mainStatus_.push_back(text); });
-    access_ = std::make_unique<FakeCaptureAccess>(time_);
+    access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kSenderOwnMac);
-    conf_ = std::make_unique<TFormConf>(settings_, folders_);
+    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
     local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
     local_->OwnMac = kSenderOwnMac;
     local_->OwnIp = kSenderOwnIp;
     local_->NetMask = {{255, 255, 255, 0}};
     local_->GatewayIp = {{192, 168, 7, 1}};
-    form_ = std::make_unique<TFormSENDPkts>(*access_, *conf_, settings_, *local_, runner_, determine_, TempPath(""));
+    form_ = std::make_unique<TFormSENDPkts>(services_, *access_, *conf_, settings_, *local_, runner_, determine_,
+                                            TempPath(""));
     form_->UseWindowThreadPacing(true);
     form_->SeedRandom(4711);
     form_->SetCalibrationLoops(10000);

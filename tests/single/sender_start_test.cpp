@@ -347,7 +347,7 @@ TEST_F(SenderStartTest, SettingsAreKeptUnderTheirSectionsAndKeys) {
   TSettings other;
   other.SetSettingsFile(TempPath("CORV.INI"));
   other.Distribution = &classes_;
-  TFormSENDPkts again(*access_, *conf_, other, *local_, runner_, determine_, TempPath(""));
+  TFormSENDPkts again(services_, *access_, *conf_, other, *local_, runner_, determine_, TempPath(""));
   ASSERT_TRUE(other.LoadSettings().Ok);
   EXPECT_EQ(again.RadioGroupTypeOfDestination.ItemIndex(), 2);
   EXPECT_EQ(again.SpinEditPacketLength.Value(), 300);

@@ -9,7 +9,6 @@
 namespace corv::testing {
 
 void ServicesTest::SetUp() {
-  AppServices() = Services{&time_, &time_, &dialogs_, &browser_};
   ResetVocabulary();
   std::string pattern = (std::filesystem::temp_directory_path() / "corv-test-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -17,7 +16,6 @@ void ServicesTest::SetUp() {
 }
 
 void ServicesTest::TearDown() {
-  ResetAppServices();
   std::error_code ec;
   // Tests may have removed write rights to provoke failures: give them back first.
   for (auto& entry : std::filesystem::recursive_directory_iterator(dir_, ec)) {

@@ -1,6 +1,7 @@
 #pragma once
-// A test fixture that installs virtual time and scripted dialogs as the program-wide
-// services, and a fresh temporary folder; everything is put back afterwards.
+// A test fixture with virtual time, scripted dialogs and a fake browser, offered as one
+// Services (services_) that the test hands to the constructors of what it tests, and a
+// fresh temporary folder, removed afterwards.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +26,7 @@ class ServicesTest : public ::testing::Test {
   VirtualTime time_;
   FakeDialogs dialogs_;
   FakeBrowser browser_;
+  Services services_{time_, time_, dialogs_, browser_};
   std::filesystem::path dir_;
 };
 

@@ -1,6 +1,7 @@
-// corv: the tester's entry point. Fixes the folders, installs the services (clock, main
-// loop, dialogs, browser), checks the rights, creates the windows and runs start-up,
-// the main loop and shut-down in their fixed order. With --headless (or without a
+// corv: the tester's entry point. Makes the services (clock, main loop, dialogs,
+// browser) before anything else and hands them down, fixes the folders, checks the
+// rights, creates the windows and runs start-up, the main loop and shut-down in their
+// fixed order. With --headless (or without a
 // display) the same runs without showing windows: questions are answered with their
 // defaults and written to the program log.
 #include <QApplication>
@@ -108,13 +109,13 @@ int main(int argc, char** argv) {
   corv::QtScheduler scheduler;
   corv::HeadlessDialogs headlessDialogs(ToLog);
   corv::QtDialogs qtDialogs;
+  corv::Dialogs& dialogs = options.Headless ? static_cast<corv::Dialogs&>(headlessDialogs) : qtDialogs;
   corv::LinuxDesktop desktop;
-  corv::DocumentOpener opener(desktop);
+  corv::DocumentOpener opener(desktop, dialogs);
   corv::BrowserChain browser(opener);
   corv::HeadlessBrowser headlessBrowser(ToLog);
-  corv::AppServices() =
-      corv::Services{&clock, &scheduler, options.Headless ? static_cast<corv::Dialogs*>(&headlessDialogs) : &qtDialogs,
-                     options.Headless ? static_cast<corv::Browser*>(&headlessBrowser) : &browser};
+  const corv::Services services{clock, scheduler, dialogs,
+                                options.Headless ? static_cast<corv::Browser&>(headlessBrowser) : browser};
 
   const corv::ProgramDirChoice home = corv::ProgramDirForThisProcess("corv", options.ProgramDirs);
   if (home.Dir.empty() || !home.Error.empty()) {
@@ -125,18 +126,17 @@ int main(int argc, char** argv) {
   for (const std::string& problem : corv::CopyMissingResources(shareDir, home.Dir)) {
     std::fprintf(stderr, "corv: %s\n", problem.c_str());
   }
-  const corv::ProgramFolders folders = corv::FixProgramFolders(home.Dir);
+  const corv::ProgramFolders folders = corv::FixProgramFolders(services.dialogs, home.Dir);
 
   // Raw frames and adapter control need these rights; without them nothing can work.
   std::string missing;
   if (!corv::HasNetworkRights(missing)) {
     std::fprintf(stderr, "corv: missing capabilities: %s (see README: setcap)\n", missing.c_str());
     // Headless, the message goes to the program log like every other box.
-    corv::ProgramLog log(folders.ProgramDir);
+    corv::ProgramLog log(services, folders.ProgramDir);
     corv::InstallProgramLog(&log);
-    corv::AppServices().dialogs->Error(corv::kRightsMessage);
+    services.dialogs.Error(corv::kRightsMessage);
     corv::InstallProgramLog(nullptr);
-    corv::ResetAppServices();
     return 1;
   }
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   HeadlessStartup headlessStartup;
   std::unique_ptr<corv::MainWindowView> mainView;
   if (!options.Headless) guiStartup = std::make_unique<corv::GuiStartup>(nullptr);
-  corv::CorvProgram program(folders, corv::CorvStart{options.Params, options.Headless, shareDir},
+  corv::CorvProgram program(services, folders, corv::CorvStart{options.Params, options.Headless, shareDir},
                             options.Headless ? static_cast<corv::StartupUi&>(headlessStartup) : *guiStartup);
 
   corv::SetHelpOpener([&opener, &folders](const std::string& anchor) {
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
       program.VantorDriver->Hide();
     }
   };
-  links.OpenInBrowser = [](const std::string& target) { return corv::AppServices().browser->Open(target); };
+  links.OpenInBrowser = [&services](const std::string& target) { return services.browser.Open(target); };
   links.OpenDocument = [&desktop](const std::string& path) { return desktop.ShellOpen(corv::TargetAsUrl(path)); };
   links.FileExists = [&desktop](const std::string& path) { return desktop.FileExists(path); };
   links.ProgramDir = folders.ProgramDir;
@@ -346,6 +346,5 @@ int main(int argc, char** argv) {
   mainView.reset();
   corv::SetPacketLogHooks({});
   program.SetGraphPainter(nullptr);
-  corv::ResetAppServices();
   return rc;
 }

@@ -166,16 +166,16 @@ int main(int argc, char** argv) {
   corv::HeadlessBrowser headlessBrowser(toStandardError);
   corv::QtDialogs qtDialogs;
   corv::QtBrowser qtBrowser;
-  corv::AppServices() =
-      corv::Services{&clock, &scheduler, options.Headless ? static_cast<corv::Dialogs*>(&headlessDialogs) : &qtDialogs,
-                     options.Headless ? static_cast<corv::Browser*>(&headlessBrowser) : &qtBrowser};
+  const corv::Services services{clock, scheduler,
+                                options.Headless ? static_cast<corv::Dialogs&>(headlessDialogs) : qtDialogs,
+                                options.Headless ? static_cast<corv::Browser&>(headlessBrowser) : qtBrowser};
 
   int rc = 0;
   {
     corv::MirrixSetup setup;
     setup.ProgramDir = home.Dir;
     setup.Args = options.Parameters;
-    corv::TFormCorvameterMirrix_Main form(std::move(setup));
+    corv::TFormCorvameterMirrix_Main form(services, std::move(setup));
     setExceptionHandler([&form](const std::string& text) { form.ApplicationException(text); });
 
     std::unique_ptr<corv::FormCorvameterMirrixMainView> view;
@@ -216,6 +216,5 @@ int main(int argc, char** argv) {
     setExceptionHandler(nullptr);
     view.reset();
   }  // the window is destroyed: its settings are written
-  corv::ResetAppServices();
   return rc;
 }
