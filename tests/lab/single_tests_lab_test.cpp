@@ -225,7 +225,8 @@ TEST_F(SingleTestsLab, UdpThroughMirrixLosesExactlyWhatItDroppedAndDelaysInTheBa
   // Datagram 0 is the start frame, datagram k the data frame k - 1.
   const std::vector<uint32_t>& numbers = a_->Numbers;
   ASSERT_GT(numbers.size(), 100u);
-  const std::vector<MirrixFate> fates = MirrixFates(numbers.back() + 2, 10, 20, 30, 60);
+  const uint32_t sent = a_->Sender().FramesSent();
+  const std::vector<MirrixFate> fates = MirrixFates(std::max(numbers.back() + 2, sent + 1), 10, 20, 30, 60);
   const auto fate = [&](uint32_t number) { return fates[number + 1]; };
   uint32_t droppedInRange = 0;
   for (uint32_t n = numbers.front(); n <= numbers.back(); ++n) {
@@ -259,8 +260,14 @@ TEST_F(SingleTestsLab, UdpThroughMirrixLosesExactlyWhatItDroppedAndDelaysInTheBa
   }
   EXPECT_GT(delayedChecked, 5);
 
-  // The local socket on port 8738 took the echoes: the kernel of A sent no
-  // port-unreachable for them.
+  // The local socket on port 8738 took the echoes while the test ran: the kernel of A
+  // sent no port-unreachable for them. Only an echo that mirrix still held back when the
+  // sender stopped and closed its socket may meet a closed port: the frames sent after
+  // the last one the receiver took that mirrix did not drop.
+  long long lateEchoes = 0;
+  for (uint32_t n = numbers.back() + 1; n < sent; ++n) {
+    if (!fate(n).Dropped) ++lateEchoes;
+  }
   std::ifstream snmpAfter("/proc/thread-self/net/snmp");
   std::stringstream after;
   after << snmpAfter.rdbuf();
@@ -279,7 +286,9 @@ TEST_F(SingleTestsLab, UdpThroughMirrixLosesExactlyWhatItDroppedAndDelaysInTheBa
     return -1LL;
   };
   ASSERT_GE(unreachables(before.str()), 0);
-  EXPECT_EQ(unreachables(after.str()), unreachables(before.str()));
+  EXPECT_GE(unreachables(after.str()), unreachables(before.str()));
+  EXPECT_LE(unreachables(after.str()) - unreachables(before.str()), lateEchoes)
+      << "sent " << sent << ", last taken " << numbers.back();
 }
 
 // An echo-only station echoes and receives nothing; a file goes to a receiver: here the
