@@ -363,10 +363,11 @@ void TFormReceivePkts::SequenceGap(uint32_t gap) {
 }
 
 void TFormReceivePkts::MissingFrames(uint32_t gap, uint32_t okRun) {
+  // The switch governs both lines, as it does for corrupt frames: a sequence's results
+  // log gets a gap only when missing frames are to be reported at all.
+  if (!conf_.CheckBoxShowLogmessagesMissingPackets.Checked()) return;
   const std::string text = "Missing: " + Num(gap) + " Packet(s); Ok before: " + Num(okRun);
-  if (conf_.CheckBoxShowLogmessagesMissingPackets.Checked()) {
-    LogMessage(TLogEntryType::Receiver_Status, counter_.Stats.SourceText, text);
-  }
+  LogMessage(TLogEntryType::Receiver_Status, counter_.Stats.SourceText, text);
   if (runner_.Running && links_.AddResultLogLine) links_.AddResultLogLine(Now() + " " + text);
 }
 

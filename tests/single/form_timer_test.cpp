@@ -281,6 +281,7 @@ TEST_F(FormTimerTest, FrameRecordJobPassesGoodRecordsAndReportsLengthMismatch) {
       {false, false, false, "Packet from  0200000000AB ignored because length is 220 instead of 200 Bytes!"},
       {true, true, false, "Packet from  0200000000AB 10.0.0.7 ignored because length is 220 instead of 200 Bytes!"},
       {false, true, true, "Packet from  0200000000AB ignored because length is 220 instead of 200 Bytes!"},
+      {false, false, true, "Packet from  0200000000AB ignored because length is 220 instead of 200 Bytes!"},
   };
   uint32_t number = 1;
   for (const auto& c : cases) {
@@ -305,7 +306,8 @@ TEST_F(FormTimerTest, FrameRecordJobPassesGoodRecordsAndReportsLengthMismatch) {
     if (c.logSetting) {
       EXPECT_TRUE(Logged("Prg_Warning|" + c.text));
     }
-    EXPECT_EQ(resultLines_, c.sequenceRuns ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+    EXPECT_EQ(resultLines_,
+              c.sequenceRuns && c.logSetting ? std::vector<std::string>{c.text} : std::vector<std::string>{});
 
     time_.Advance(25);
     ASSERT_EQ(processed_.size(), 1u) << "the good record comes with the next tick";
