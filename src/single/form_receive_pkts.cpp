@@ -208,6 +208,7 @@ void TFormReceivePkts::BtnStartReceiveClick() {
   TReceiverLink& link = access_.Links().Receiver;
   link.BoxResets.store(0);
   link.EchoedFrames.store(0);
+  link.EchoSendFailures.store(0);
   TCaptureDispatch& dispatch = access_.Dispatch();
   dispatch.BroadcastsSinceStart.store(0);
   dispatch.BroadcastsForRate.store(0);
@@ -276,6 +277,7 @@ void TFormReceivePkts::BtnStopReceiveClick() {
   TReceiverStats& s = counter_.Stats;
   s.BoxResets = access_.Links().Receiver.BoxResets.load();
   s.EchoedFrames = access_.Links().Receiver.EchoedFrames.load();
+  s.EchoSendFailures = access_.Links().Receiver.EchoSendFailures.load();
   if (links_.StopAnimationIfIdle) links_.StopAnimationIfIdle();
   timerInterval_->Stop();
   counter_.ComputeTestJitter();
@@ -402,6 +404,7 @@ void TFormReceivePkts::TimerDisplayTimer() {
   TReceiverStats& s = counter_.Stats;
   s.BoxResets = access_.Links().Receiver.BoxResets.load();
   s.EchoedFrames = access_.Links().Receiver.EchoedFrames.load();
+  s.EchoSendFailures = access_.Links().Receiver.EchoSendFailures.load();
 
   LblBoxResets.SetVisible(s.BoxResets > 0);
   if (s.BoxResets > 0) LblBoxResets.SetCaption("Ethernet Box Resets: " + Num(s.BoxResets));

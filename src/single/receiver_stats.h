@@ -78,6 +78,8 @@ struct TReceiverStats {
   // the counters the capture and echo threads keep).
   uint32_t BoxResets = 0;
   uint32_t EchoedFrames = 0;
+  // Of EchoedFrames, those the adapter refused to send.
+  uint32_t EchoSendFailures = 0;
   // When frames were last counted, in days since 30.12.1899 (0: never).
   double LastReceiptTime = 0;
   // Receive time (ms counter) of the last own frame that came back; 0 at start.
