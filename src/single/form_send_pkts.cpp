@@ -329,8 +329,8 @@ void TFormSENDPkts::ApplySendDelay() {
 }
 
 int TFormSENDPkts::SendDelayStep(int delay) {
-  if (delay < 10) return 1;
-  if (delay < 30) return 5;
+  if (delay <= 10) return 1;
+  if (delay <= 30) return 5;
   return 10;
 }
 

@@ -74,7 +74,7 @@ TEST_F(SenderViewTest, StartButtonSendsAndTheCountersGaugeAndStateFollow) {
   form_->SpinEditBurstCount.SetValue(10);
   form_->SpinEditSendDelay.SetValue(10);
   form_->SpinEditGap.SetValue(0);
-  EXPECT_EQ(Widget<QSpinBox>("SpinEditSendDelay")->singleStep(), 5);
+  EXPECT_EQ(Widget<QSpinBox>("SpinEditSendDelay")->singleStep(), 1);  // 1 up to 10 ms
   EXPECT_EQ(Widget<QSpinBox>("SpinEditPacketLength")->singleStep(), 64);
 
   Widget<QPushButton>("BtnStartSEND")->click();

@@ -225,5 +225,12 @@ TEST(SenderLoadColorTest, RedAboveSixtyYellowAboveThirty) {
   EXPECT_EQ(TFormSENDPkts::LoadColor(30.0), TFormSENDPkts::GaugeGreen);
 }
 
+TEST(SenderDelayStepTest, OneUpToTenFiveUpToThirtyTenAbove) {
+  const struct {
+    int delay, step;
+  } cases[] = {{1, 1}, {9, 1}, {10, 1}, {11, 5}, {15, 5}, {29, 5}, {30, 5}, {31, 10}, {100, 10}, {10000, 10}};
+  for (const auto& c : cases) EXPECT_EQ(TFormSENDPkts::SendDelayStep(c.delay), c.step) << "delay " << c.delay;
+}
+
 }  // namespace
 }  // namespace corv::testing
