@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/help.h"
+#include "common/rounding.h"
 #include "common/services.h"
 #include "common/text.h"
 #include "config/form_conf.h"
@@ -22,7 +23,7 @@ std::string Num(uint64_t n) {
 }
 
 int GaugeValue(double percentage) {
-  return static_cast<int>(std::lround(percentage));
+  return static_cast<int>(RoundHalfEven(percentage));
 }
 
 // MAC text, and a blank and the IPv4 text when the source has one.

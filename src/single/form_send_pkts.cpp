@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "common/help.h"
+#include "common/rounding.h"
 #include "common/services.h"
 #include "common/text.h"
 #include "common/wait_milliseconds.h"
@@ -801,7 +802,7 @@ void TFormSENDPkts::TimerDisplayTimer() {
   LblFramesSent.SetCaption(std::to_string(run_.FramesSent.load()));
   LblFramesPerSecond.SetCaption(std::to_string(framesThisSecond));
   if (minFramesPerSecond_ == 0 || minFramesPerSecond_ > framesThisSecond) minFramesPerSecond_ = framesThisSecond;
-  LblKBytesSent.SetCaption(std::to_string(std::llround(static_cast<double>(run_.BytesSent.load()) / 1024.0)));
+  LblKBytesSent.SetCaption(std::to_string(RoundHalfEven(static_cast<double>(run_.BytesSent.load()) / 1024.0)));
   const uint32_t kbytesPerSecond = bytesThisSecond / 1024;
   LblKBytesPerSecond.SetCaption(std::to_string(kbytesPerSecond) + " KBytes/Sec");
   const double speed = access_.Links().Sender.LinkSpeedMbit;
@@ -811,10 +812,10 @@ void TFormSENDPkts::TimerDisplayTimer() {
   std::snprintf(text, sizeof text, "%.1f %%", load);
   LblNetworkLoad.SetCaption(text);
   gaugeColor_ = LoadColor(load);
-  GaugeNetworkLoad.SetValue(static_cast<int>(std::lround(load)));
+  GaugeNetworkLoad.SetValue(static_cast<int>(RoundHalfEven(load)));
   LblNetworkLoad.SetColor(gaugeColor_);
   if (!run_.Settings.FileMode) SetStatus("Packet " + std::to_string(run_.NextFrameNumber.load()));
-  GroupBoxCurrent.SetCaption("Current:    (Max. " + std::to_string(std::lround(speed)) + " MBit/s)");
+  GroupBoxCurrent.SetCaption("Current:    (Max. " + std::to_string(RoundHalfEven(speed)) + " MBit/s)");
   PublishLiveSettings();
 }
 
@@ -992,7 +993,7 @@ void TFormSENDPkts::StatusBarClick() {
   const double measured = MeasureGapMicroseconds(gap, 1000);
   AppServices().dialogs->Information(
       "Loop for estimated time for burst gap:\n Gap = " + std::to_string(gap) +
-      " -> Delay between two sent packets in burst mode: " + std::to_string(std::llround(measured)) + " microsecs");
+      " -> Delay between two sent packets in burst mode: " + std::to_string(RoundHalfEven(measured)) + " microsecs");
 }
 
 // ---------------------------------------------------------------------------------------

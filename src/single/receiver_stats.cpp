@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/clock.h"
+#include "common/rounding.h"
 
 namespace corv {
 
@@ -198,7 +199,7 @@ void TReceiverCounter::BroadcastTick(uint32_t broadcasts, uint32_t periodMs, boo
   if (periodMs == 0) return;
   TReceiverStats& s = Stats;
   const double rate = broadcasts * 1000.0 / periodMs;
-  const auto rounded = static_cast<uint32_t>(std::min(std::nearbyint(rate), double{UINT32_MAX}));
+  const auto rounded = static_cast<uint32_t>(std::min<int64_t>(RoundHalfEven(rate), UINT32_MAX));
   s.MaxBroadcastRate = std::max(s.MaxBroadcastRate, rounded);
   if (considerLoad && deviceMaxLoad > 0 && typeDelay > 0 && rate > deviceMaxLoad) {
     s.BroadcastLoss += static_cast<double>(periodMs) / typeDelay;

@@ -400,6 +400,23 @@ TEST_F(FormReceivePktsTest, PseudoLossWhileASequenceRuns) {
   }
 }
 
+TEST_F(FormReceivePktsTest, GaugesRoundHalvesToTheEvenNeighbour) {
+  const struct {
+    uint32_t received, lost;
+    int gauge;
+  } cases[] = {{1, 7, 12}, {3, 5, 38}, {5, 3, 62}, {7, 1, 88}, {1, 1, 50}, {2, 1, 67}, {0, 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.received << " of " << c.received + c.lost);
+    TReceiverStats& s = form_->Stats();
+    s.FramesReceived = s.IntervalReceived = c.received;
+    s.FramesLost = s.IntervalLost = c.lost;
+    form_->TimerDisplayTimer();
+    form_->CloseInterval(false);
+    EXPECT_EQ(form_->GaugeReceived.Value(), c.gauge);
+    EXPECT_EQ(form_->GaugeIntervalReceived.Value(), c.gauge);
+  }
+}
+
 TEST_F(FormReceivePktsTest, EchoOnlyModeFeedsNoStatistics) {
   access_->Links().Main.EchoOnlyMode = true;
   form_->BtnStartReceiveClick();

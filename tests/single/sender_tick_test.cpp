@@ -218,6 +218,35 @@ TEST_F(SenderTickTest, DisplayShowsRateLoadAndLinkSpeed) {
   form_->BtnStopSENDClick();
 }
 
+TEST_F(SenderTickTest, DisplayRoundsHalvesToTheEvenNeighbour) {
+  const struct {
+    uint64_t bytesSent;
+    uint32_t bytesThisSecond;
+    double linkSpeed;
+    std::string kbytesSent;
+    int gauge;
+    std::string current;
+  } cases[] = {
+      // KBytes sent 2.5 and a load of 0.5 % (10 KBytes/s on 16 MBit/s).
+      {2560, 10 * 1024, 16, "2", 0, "Current:    (Max. 16 MBit/s)"},
+      {3584, 30 * 1024, 16, "4", 2, "Current:    (Max. 16 MBit/s)"},  // 3.5 and 1.5
+      {1536, 50 * 1024, 16, "2", 2, "Current:    (Max. 16 MBit/s)"},  // 1.5 and 2.5
+      {512, 70 * 1024, 16, "0", 4, "Current:    (Max. 16 MBit/s)"},   // 0.5 and 3.5
+      {1700, 0, 10.5, "2", 0, "Current:    (Max. 10 MBit/s)"},
+      {1000, 0, 11.5, "1", 0, "Current:    (Max. 12 MBit/s)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kbytesSent + " / " + c.current);
+    form_->Run().BytesSent = c.bytesSent;
+    form_->Run().BytesThisSecond = c.bytesThisSecond;
+    access_->Links().Sender.LinkSpeedMbit = c.linkSpeed;
+    form_->TimerDisplayTimer();
+    EXPECT_EQ(form_->LblKBytesSent.Caption(), c.kbytesSent);
+    EXPECT_EQ(form_->GaugeNetworkLoad.Value(), c.gauge);
+    EXPECT_EQ(form_->GroupBoxCurrent.Caption(), c.current);
+  }
+}
+
 TEST(SenderLoadColorTest, RedAboveSixtyYellowAboveThirty) {
   EXPECT_EQ(TFormSENDPkts::LoadColor(60.1), TFormSENDPkts::GaugeRed);
   EXPECT_EQ(TFormSENDPkts::LoadColor(60.0), TFormSENDPkts::GaugeYellow);
