@@ -72,8 +72,11 @@ void TReceiverCounter::Reset() {
   testStore_.Clear();
   intervalStore_.Clear();
   count_ = 0;
-  baseDays_ = DateTimeToDays(clock_.Now());
-  baseMs_ = clock_.Milliseconds();
+}
+
+std::optional<double> TReceiverCounter::SecondsSinceLastReceipt() const {
+  if (Stats.LastReceiptTime == 0) return std::nullopt;
+  return static_cast<double>(clock_.TickCount() - Stats.LastReceiptTick) / 1000.0;
 }
 
 void TReceiverCounter::AddFrameNumber(uint32_t number, int windowSize) {
@@ -90,8 +93,13 @@ void TReceiverCounter::FlushSequenceWindow() {
   Stats.FramesReceived += added;
   Stats.IntervalReceived += added;
   if (added > 0) {
-    const uint32_t elapsed = clock_.Milliseconds() - baseMs_;
-    Stats.LastReceiptTime = baseDays_ + elapsed / 86400000.0;
+    // The date-time is read once per millisecond at most: a busy stream flushes for
+    // every frame record.
+    const uint64_t tick = clock_.TickCount();
+    if (Stats.LastReceiptTime == 0 || tick != Stats.LastReceiptTick) {
+      Stats.LastReceiptTime = DateTimeToDays(clock_.Now());
+    }
+    Stats.LastReceiptTick = tick;
   }
 
   // Insertion sort: the window is small and mostly in order already.
