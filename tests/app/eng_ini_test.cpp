@@ -65,6 +65,10 @@ const std::vector<std::string>& IpcKeys() {
       "LblRouterIPAddr",
       "LblNetMask",
       "LblRouterMACAddr",
+      "LblDNSServer1IPAddr",
+      "LblDNSServer1MACAddr",
+      "LblDNSServer2IPAddr",
+      "LblDNSServer2MACAddr",
       "BtnCheckRouter",
       "BtnHelp",
       "BtnOk",
@@ -124,6 +128,14 @@ TEST_F(EngIniTest, EveryNetworkConfigurationTextIsPresent) {
     const bool listed = std::find(IpcKeys().begin(), IpcKeys().end(), key) != IpcKeys().end();
     EXPECT_TRUE(listed) << "unknown [IPC] " << key;
   }
+}
+
+TEST_F(EngIniTest, TheSystemsOwnConfigurationIsNotCalledWindows) {
+  for (const std::string& key : ini_.Keys("IPC")) {
+    const std::string text = ini_.ReadString("IPC", key, "");
+    EXPECT_EQ(text.find("Windows"), std::string::npos) << "[IPC] " << key << "=" << text;
+  }
+  EXPECT_EQ(ini_.ReadString("IPC", "BtnRestore", ""), "Restore &System Conf.");
 }
 
 TEST_F(EngIniTest, FileIsUtf8WithCrLfLineEndings) {
