@@ -167,7 +167,14 @@ TFormSENDPkts::TFormSENDPkts(TCaptureAccess& access, TFormConf& conf, TSettings&
   RadioGroupBurst.OnChange = live;
   EditStopPacketsCount.OnChange = live;
   CheckBoxStopAfterxPackets.OnClick = live;
-  SpinEditSendDelay.OnChange = [this] { ApplySendDelay(); };
+  SpinEditSendDelay.OnChange = [this] {
+    SpinEditSendDelay.SetIncrement(SendDelayStep(SpinEditSendDelay.Value()));
+    ApplySendDelay();
+  };
+  SpinEditDeltaLenght.OnChange = [this] { SpinEditPacketLength.SetIncrement(SpinEditDeltaLenght.Value()); };
+  SpinEditSendDelay.SetIncrement(SendDelayStep(SpinEditSendDelay.Value()));
+  SpinEditPacketLength.SetIncrement(SpinEditDeltaLenght.Value());
+  GaugeNetworkLoad.SetColor(GaugeGreen);
 
   BtnStartSEND.OnClick = [this] { BtnStartSENDClick(); };
   BtnStopSEND.OnClick = [this] { BtnStopSENDClick(); };
@@ -811,9 +818,9 @@ void TFormSENDPkts::TimerDisplayTimer() {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f %%", load);
   LblNetworkLoad.SetCaption(text);
-  gaugeColor_ = LoadColor(load);
+  GaugeNetworkLoad.SetColor(LoadColor(load));
   GaugeNetworkLoad.SetValue(static_cast<int>(RoundHalfEven(load)));
-  LblNetworkLoad.SetColor(gaugeColor_);
+  LblNetworkLoad.SetColor(GaugeNetworkLoad.Color());
   if (!run_.Settings.FileMode) SetStatus("Packet " + std::to_string(run_.NextFrameNumber.load()));
   GroupBoxCurrent.SetCaption("Current:    (Max. " + std::to_string(RoundHalfEven(speed)) + " MBit/s)");
   PublishLiveSettings();

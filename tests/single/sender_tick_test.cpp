@@ -254,6 +254,27 @@ TEST(SenderLoadColorTest, RedAboveSixtyYellowAboveThirty) {
   EXPECT_EQ(TFormSENDPkts::LoadColor(30.0), TFormSENDPkts::GaugeGreen);
 }
 
+// The model keeps the spin boxes' steps, whichever way the value moves, however it is set.
+TEST_F(SenderTickTest, SpinStepsFollowTheirValues) {
+  EXPECT_EQ(form_->SpinEditSendDelay.Value(), 100);
+  EXPECT_EQ(form_->SpinEditSendDelay.Increment(), 10);
+  const std::pair<int, int> path[] = {{31, 10}, {30, 5}, {29, 5}, {11, 5}, {10, 1},  {9, 1},     {1, 1},
+                                      {9, 1},   {10, 1}, {11, 5}, {30, 5}, {31, 10}, {10000, 10}};
+  for (const auto& [delay, step] : path) {
+    form_->SpinEditSendDelay.SetValue(delay);
+    EXPECT_EQ(form_->SpinEditSendDelay.Increment(), step) << "delay " << delay;
+  }
+  // A value read from the settings file moves the step as well.
+  ASSERT_TRUE(form_->SpinEditSendDelay.SetValueText("20"));
+  EXPECT_EQ(form_->SpinEditSendDelay.Increment(), 5);
+
+  EXPECT_EQ(form_->SpinEditPacketLength.Increment(), 64);
+  form_->SpinEditDeltaLenght.SetValue(1);
+  EXPECT_EQ(form_->SpinEditPacketLength.Increment(), 1);
+  form_->SpinEditDeltaLenght.SetValue(100);
+  EXPECT_EQ(form_->SpinEditPacketLength.Increment(), 100);
+}
+
 TEST(SenderDelayStepTest, OneUpToTenFiveUpToThirtyTenAbove) {
   const struct {
     int delay, step;
