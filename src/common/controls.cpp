@@ -1,5 +1,6 @@
 #include "common/controls.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -156,6 +157,13 @@ void SpinEdit::SetRange(int minValue, int maxValue) {
   SetValue(value_);
 }
 
+void SpinEdit::SetIncrement(int increment) {
+  increment = increment < 1 ? 1 : increment;
+  if (increment == increment_) return;
+  increment_ = increment;
+  Notify(ControlChange::Items);
+}
+
 std::string SpinEdit::ValueText() const {
   return std::to_string(value_);
 }
@@ -165,6 +173,40 @@ bool SpinEdit::SetValueText(const std::string& text) {
   if (!ParseInt(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
   SetValue(static_cast<int>(v));
   return true;
+}
+
+// Gauge
+
+Gauge::Gauge(Form& owner, std::string name, int value, int minValue, int maxValue)
+    : Control(owner, std::move(name), ControlKind::Gauge),
+      value_(value),
+      min_(minValue),
+      max_(std::max(minValue, maxValue)) {
+  value_ = std::clamp(value_, min_, max_);
+}
+
+void Gauge::SetValue(int value) {
+  value = std::clamp(value, min_, max_);
+  if (value == value_) return;
+  value_ = value;
+  Notify(ControlChange::Value);
+}
+
+void Gauge::SetRange(int minValue, int maxValue) {
+  min_ = minValue;
+  max_ = std::max(minValue, maxValue);
+  Notify(ControlChange::Items);
+  const int clamped = std::clamp(value_, min_, max_);
+  if (clamped != value_) {
+    value_ = clamped;
+    Notify(ControlChange::Value);
+  }
+}
+
+void Gauge::SetColor(Rgb color) {
+  if (color == color_) return;
+  color_ = color;
+  Notify(ControlChange::Caption);
 }
 
 // CheckBox

@@ -17,7 +17,7 @@ class Form;
 using Rgb = uint32_t;
 inline constexpr Rgb DefaultColor = 0xFF000000u;
 
-enum class ControlKind { Button, Edit, SpinEdit, CheckBox, RadioGroup, ComboBox, Label, Memo, Grid, MenuItem };
+enum class ControlKind { Button, Edit, SpinEdit, CheckBox, RadioGroup, ComboBox, Label, Memo, Grid, MenuItem, Gauge };
 
 // What changed, so that a view updates only that.
 enum class ControlChange {
@@ -131,7 +131,10 @@ class SpinEdit final : public Control {
   int MinValue() const { return min_; }
   int MaxValue() const { return max_; }
   void SetRange(int minValue, int maxValue);
+  // The step of the spin buttons; a model that makes it depend on a value sets it
+  // whenever that value changes. At least 1.
   int Increment() const { return increment_; }
+  void SetIncrement(int increment);
   std::string ValueText() const override;
   bool SetValueText(const std::string& text) override;
   std::function<void()> OnChange;
@@ -206,6 +209,29 @@ class ComboBox final : public ListControl {
   std::string text_;
 };
 
+// A bar showing a value between a minimum and a maximum (a progress bar), optionally
+// in a colour of its own.
+class Gauge final : public Control {
+ public:
+  Gauge(Form& owner, std::string name, int value = 0, int minValue = 0, int maxValue = 100);
+  int Value() const { return value_; }
+  // Kept inside [MinValue, MaxValue].
+  void SetValue(int value);
+  int MinValue() const { return min_; }
+  int MaxValue() const { return max_; }
+  void SetRange(int minValue, int maxValue);
+  // The bar's colour; DefaultColor leaves the view's own.
+  Rgb Color() const { return color_; }
+  void SetColor(Rgb color);
+
+ private:
+  int value_;
+  int min_;
+  int max_;
+  Rgb color_ = DefaultColor;
+};
+
+// A caption. Bound to a group box, the caption is the box's title.
 class Label final : public Control {
  public:
   Label(Form& owner, std::string name, std::string caption = {});

@@ -54,11 +54,12 @@ std::string ExecutableDir();
 // parents when missing; Error says when it cannot.
 ProgramDirChoice ProgramDirForThisProcess(const std::string& appName, const std::vector<std::string>& givenDirs);
 
-// Where the shipped files of appName are: <exe dir>/../share/<app>/ of an installed
-// program when that folder exists; else, for a program run from the build tree, a
-// folder "resources" in the executable's folder or up to three folders above it (the
-// build tree's bin/ and tests/ folders lie two below the source tree's resources/).
-// Empty when there is neither.
+// Where the shipped files of appName are: <exe dir>/../share/<app>/ when that folder
+// exists, which is where an install puts them beside bin/ and where a build puts them
+// beside its bin/ and tests/ folders (wherever the build folder lies); else a folder
+// "resources" in the executable's folder or up to three folders above it (a build
+// folder inside the source tree whose share/ was not made). Empty when there is
+// neither.
 std::string ShareDirFor(const std::string& executableDir, const std::string& appName);
 std::string ShareDir(const std::string& appName);  // ShareDirFor(ExecutableDir(), appName)
 

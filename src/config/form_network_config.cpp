@@ -72,20 +72,20 @@ TFormNetworkConfigSnoop::TFormNetworkConfigSnoop(const Services& services, TChos
       EditRouterMACAddr(*this, "EditRouterMACAddr", kDesignMacText),
       BtnCheckRouter(*this, "BtnCheckRouter", "Check"),
       GroupBoxDNSServer1(*this, "GroupBoxDNSServer1", "DNS-Server 1"),
-      LblDNSServer1IPAddr(*this, "LblDNSServer1IPAddr", "Router IP address"),
+      LblDNSServer1IPAddr(*this, "LblDNSServer1IPAddr", "DNS-Server IP address"),
       ComboBoxDNSServer1IPAddr(*this, "ComboBoxDNSServer1IPAddr", {}, true),
-      LblDNSServer1MACAddr(*this, "LblDNSServer1MACAddr", "Router MAC address"),
+      LblDNSServer1MACAddr(*this, "LblDNSServer1MACAddr", "DNS-Server MAC address"),
       EditDNSServer1MACAddr(*this, "EditDNSServer1MACAddr", kDesignMacText),
       BtnCheckDNSServer1(*this, "BtnCheckDNSServer1", "Check"),
       GroupBoxDNSServer2(*this, "GroupBoxDNSServer2", "DNS-Server 2"),
-      LblDNSServer2IPAddr(*this, "LblDNSServer2IPAddr", "Router IP address"),
+      LblDNSServer2IPAddr(*this, "LblDNSServer2IPAddr", "DNS-Server IP address"),
       ComboBoxDNSServer2IPAddr(*this, "ComboBoxDNSServer2IPAddr", {}, true),
-      LblDNSServer2MACAddr(*this, "LblDNSServer2MACAddr", "Router MAC address"),
+      LblDNSServer2MACAddr(*this, "LblDNSServer2MACAddr", "DNS-Server MAC address"),
       EditDNSServer2MACAddr(*this, "EditDNSServer2MACAddr", kDesignMacText),
       BtnCheckDNSServer2(*this, "BtnCheckDNSServer2", "Check"),
       BtnShowIPInfo(*this, "BtnShowIPInfo", "Info"),
       BtnShowNetcardConfig(*this, "BtnShowNetcardConfig", "Info"),
-      BtnRestore(*this, "BtnRestore", "Restore &Windows Conf."),
+      BtnRestore(*this, "BtnRestore", "Restore &System Conf."),
       BtnOk(*this, "BtnOk", "&OK"),
       BtnCancel(*this, "BtnCancel", "&Cancel"),
       BtnHelp(*this, "BtnHelp", "&Help"),
@@ -216,6 +216,10 @@ void TFormNetworkConfigSnoop::LoadLang() {
       {"LblRouterIPAddr", &LblRouterIPAddr},
       {"LblNetMask", &LblNetMask},
       {"LblRouterMACAddr", &LblRouterMACAddr},
+      {"LblDNSServer1IPAddr", &LblDNSServer1IPAddr},
+      {"LblDNSServer1MACAddr", &LblDNSServer1MACAddr},
+      {"LblDNSServer2IPAddr", &LblDNSServer2IPAddr},
+      {"LblDNSServer2MACAddr", &LblDNSServer2MACAddr},
   };
   for (const auto& l : labels) l.label->SetCaption(ini.ReadString("IPC", l.key, l.label->Caption()));
   const struct {
@@ -231,9 +235,8 @@ void TFormNetworkConfigSnoop::LoadLang() {
   BtnCheckRouter.SetHint(ini.ReadString("IPC", "BtnCheckRouter.Hint", BtnCheckRouter.Hint()));
   BtnRestore.SetHint(ini.ReadString("IPC", "BtnRestore.Hint", BtnRestore.Hint()));
   ImageLamp.SetHint(ini.ReadString("IPC", "ImageLamp", ImageLamp.Hint()));
-  // The DNS servers' labels and check buttons read as the gateway's.
-  for (Label* l : {&LblDNSServer1IPAddr, &LblDNSServer2IPAddr}) l->SetCaption(LblRouterIPAddr.Caption());
-  for (Label* l : {&LblDNSServer1MACAddr, &LblDNSServer2MACAddr}) l->SetCaption(LblRouterMACAddr.Caption());
+  // The DNS servers' check buttons read as the gateway's; their address labels name the
+  // server's own addresses.
   for (Button* b : {&BtnCheckDNSServer1, &BtnCheckDNSServer2}) {
     b->SetCaption(BtnCheckRouter.Caption());
     b->SetHint(BtnCheckRouter.Hint());
@@ -405,7 +408,7 @@ void TFormNetworkConfigSnoop::SelectNetworkAdapter() {
       }
     }
   } else {
-    LblSnoopAdapterInfo.SetCaption("Windows " + Vocabulary("CmtConfiguration") + ":   MAC " + Vocabulary("CmtAddress") +
+    LblSnoopAdapterInfo.SetCaption("System " + Vocabulary("CmtConfiguration") + ":   MAC " + Vocabulary("CmtAddress") +
                                    ": " + MacToText(LocalNetwork.OwnMac) + "\n" + "IP: " + IpToText(s.Ip) + "/" +
                                    IpToText(s.Mask) + ", Gateway: " + IpToText(s.Gateway));
   }

@@ -10,7 +10,7 @@
 namespace corv {
 
 struct TNetworkConfigTexts {
-  std::string LampGood = "The IP settings correspond with the Windows configuration of this network interface.";
+  std::string LampGood = "The IP settings correspond with the System configuration of this network interface.";
   std::string LampOk = "The selected network interface has no IP binding in the operating system.";
   std::string LampBad = "IP configuration of operating system cannot be detected. Please specify IP settings manually.";
   std::string NewInit = "The network and IP-configuration has been initialized. Please check your settings !";
@@ -36,9 +36,9 @@ struct TNetworkConfigTexts {
   std::string Fm22 = "Konnte erstellte Datei nicht finden";
   std::string Fm23 = "Die Definitions-Datei konnte nicht gefunden werden";
   // The picture hints of the lamp when the adapter differs from the system.
-  std::string IpDiffers = "IP-Address doesn\u00B4t correspond with Windows IP-configuration !";
-  std::string GatewayDiffers = "Gateway IP-Address doesn\u00B4t correspond with Windows IP-configuration !";
-  std::string MaskDiffers = "Subnetmask doesn\u00B4t correspond with Windows IP-configuration !";
+  std::string IpDiffers = "IP-Address doesn\u00B4t correspond with System IP-configuration !";
+  std::string GatewayDiffers = "Gateway IP-Address doesn\u00B4t correspond with System IP-configuration !";
+  std::string MaskDiffers = "Subnetmask doesn\u00B4t correspond with System IP-configuration !";
 
   // The error text of a kind of the IP configuration reader.
   const std::string& ErrorKindText(int kind) const;

@@ -24,8 +24,11 @@ struct TReceiverLink {
   std::atomic<bool> CheckBoxEcho{true};
   // TReceiverStats.BoxResets: reset notices of remote echo devices.
   std::atomic<uint32_t> BoxResets{0};
-  // TReceiverStats.EchoedFrames: frames sent back by the echo sender (its thread writes).
+  // TReceiverStats.EchoedFrames: frames the echo sender took to send back, whether the
+  // send succeeded or not (its thread writes).
   std::atomic<uint32_t> EchoedFrames{0};
+  // Of those, the ones the adapter refused to send (its thread writes).
+  std::atomic<uint32_t> EchoSendFailures{0};
   // A file reception was started by a start frame carrying a file name, and the
   // received file is open.
   std::atomic<bool> FileTransferActive{false};

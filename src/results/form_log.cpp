@@ -5,6 +5,8 @@
 
 #include "common/atomic_file.h"
 #include "common/grid_files.h"
+#include "common/rounding.h"
+#include "common/services.h"
 #include "common/text.h"
 #include "common/vocabulary.h"
 #include "results/log_entry_type.h"
@@ -119,7 +121,8 @@ void TFormLog::BtnAutoSizeClick() {
   SizeColumns();
   int total = 0;
   for (int c = 0; c < StringGridLog.ColCount(); ++c) total += StringGridLog.ColWidth(c);
-  const int width = std::max(kTableMinWidth, total + static_cast<int>(std::lround(StringGridLog.ColCount() * 1.7)) + 5);
+  const int width =
+      std::max(kTableMinWidth, total + static_cast<int>(RoundHalfEven(StringGridLog.ColCount() * 1.7)) + 5);
   if (width < Metrics().ScreenWidth()) SetWidth(width);
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "common/rounding.h"
+#include "common/services.h"
 #include "common/text.h"
 
 namespace corv {
@@ -207,13 +209,13 @@ void TFormDetermineDelay::TimerNextTestTimer() {
     // The sender's rate display had no full second yet (tests of one second: it starts
     // sending after its start delay): the rate over the time it sent, start frame left out.
     const double seconds = SpinEditTestLength.Value() - TFormSENDPkts::StartDelayMs / 1000.0;
-    sent = static_cast<uint32_t>(std::lround((sender_.FramesSent() - 1) / seconds));
+    sent = static_cast<uint32_t>(RoundHalfEven((sender_.FramesSent() - 1) / seconds));
   }
   const bool tooSlow = static_cast<double>(sent) < 500.0 / currentDelay_;
   if (tooSlow) {
     AddStatus("Sender too slow");
-    AddStatus(std::to_string(std::lround(1000.0 / currentDelay_)) + " Packets/Sec. expected, " + std::to_string(sent) +
-              " Packets/Sec sent.");
+    AddStatus(std::to_string(RoundHalfEven(1000.0 / currentDelay_)) + " Packets/Sec. expected, " +
+              std::to_string(sent) + " Packets/Sec sent.");
   }
   if (tooSlow || RangeExhausted()) {
     AddStatus("Delay: " + std::to_string(currentDelay_) + " ; Packetlength: " + std::to_string(currentLength_) +

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "common/help.h"
+#include "common/rounding.h"
+#include "common/services.h"
 #include "common/text.h"
 #include "config/form_conf.h"
 #include "results/program_log.h"
@@ -21,7 +23,7 @@ std::string Num(uint64_t n) {
 }
 
 int GaugeValue(double percentage) {
-  return static_cast<int>(std::lround(percentage));
+  return static_cast<int>(RoundHalfEven(percentage));
 }
 
 // MAC text, and a blank and the IPv4 text when the source has one.
@@ -209,6 +211,7 @@ void TFormReceivePkts::BtnStartReceiveClick() {
   TReceiverLink& link = access_.Links().Receiver;
   link.BoxResets.store(0);
   link.EchoedFrames.store(0);
+  link.EchoSendFailures.store(0);
   TCaptureDispatch& dispatch = access_.Dispatch();
   dispatch.BroadcastsSinceStart.store(0);
   dispatch.BroadcastsForRate.store(0);
@@ -277,6 +280,7 @@ void TFormReceivePkts::BtnStopReceiveClick() {
   TReceiverStats& s = counter_.Stats;
   s.BoxResets = access_.Links().Receiver.BoxResets.load();
   s.EchoedFrames = access_.Links().Receiver.EchoedFrames.load();
+  s.EchoSendFailures = access_.Links().Receiver.EchoSendFailures.load();
   if (links_.StopAnimationIfIdle) links_.StopAnimationIfIdle();
   timerInterval_->Stop();
   counter_.ComputeTestJitter();
@@ -364,10 +368,11 @@ void TFormReceivePkts::SequenceGap(uint32_t gap) {
 }
 
 void TFormReceivePkts::MissingFrames(uint32_t gap, uint32_t okRun) {
+  // The switch governs both lines, as it does for corrupt frames: a sequence's results
+  // log gets a gap only when missing frames are to be reported at all.
+  if (!conf_.CheckBoxShowLogmessagesMissingPackets.Checked()) return;
   const std::string text = "Missing: " + Num(gap) + " Packet(s); Ok before: " + Num(okRun);
-  if (conf_.CheckBoxShowLogmessagesMissingPackets.Checked()) {
-    LogMessage(TLogEntryType::Receiver_Status, counter_.Stats.SourceText, text);
-  }
+  LogMessage(TLogEntryType::Receiver_Status, counter_.Stats.SourceText, text);
   if (runner_.Running && links_.AddResultLogLine) links_.AddResultLogLine(Now() + " " + text);
 }
 
@@ -402,6 +407,7 @@ void TFormReceivePkts::TimerDisplayTimer() {
   TReceiverStats& s = counter_.Stats;
   s.BoxResets = access_.Links().Receiver.BoxResets.load();
   s.EchoedFrames = access_.Links().Receiver.EchoedFrames.load();
+  s.EchoSendFailures = access_.Links().Receiver.EchoSendFailures.load();
 
   LblBoxResets.SetVisible(s.BoxResets > 0);
   if (s.BoxResets > 0) LblBoxResets.SetCaption("Ethernet Box Resets: " + Num(s.BoxResets));

@@ -112,8 +112,8 @@ class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
   Label LblMaxLostInARow;
   Label LblLastLostInARow;
   // Percentage received (0..100) since the start and in the last interval.
-  SpinEdit GaugeReceived;
-  SpinEdit GaugeIntervalReceived;
+  Gauge GaugeReceived;
+  Gauge GaugeIntervalReceived;
   Label LblLastDelay;
   Label LblMinDelay;
   Label LblMaxDelay;

@@ -13,6 +13,8 @@
 #include <filesystem>
 
 #include "common/help.h"
+#include "common/rounding.h"
+#include "common/services.h"
 #include "common/text.h"
 #include "common/wait_milliseconds.h"
 #include "config/form_conf.h"
@@ -167,7 +169,14 @@ TFormSENDPkts::TFormSENDPkts(const Services& services, TCaptureAccess& access, T
   RadioGroupBurst.OnChange = live;
   EditStopPacketsCount.OnChange = live;
   CheckBoxStopAfterxPackets.OnClick = live;
-  SpinEditSendDelay.OnChange = [this] { ApplySendDelay(); };
+  SpinEditSendDelay.OnChange = [this] {
+    SpinEditSendDelay.SetIncrement(SendDelayStep(SpinEditSendDelay.Value()));
+    ApplySendDelay();
+  };
+  SpinEditDeltaLenght.OnChange = [this] { SpinEditPacketLength.SetIncrement(SpinEditDeltaLenght.Value()); };
+  SpinEditSendDelay.SetIncrement(SendDelayStep(SpinEditSendDelay.Value()));
+  SpinEditPacketLength.SetIncrement(SpinEditDeltaLenght.Value());
+  GaugeNetworkLoad.SetColor(GaugeGreen);
 
   BtnStartSEND.OnClick = [this] { BtnStartSENDClick(); };
   BtnStopSEND.OnClick = [this] { BtnStopSENDClick(); };
@@ -329,8 +338,8 @@ void TFormSENDPkts::ApplySendDelay() {
 }
 
 int TFormSENDPkts::SendDelayStep(int delay) {
-  if (delay < 10) return 1;
-  if (delay < 30) return 5;
+  if (delay <= 10) return 1;
+  if (delay <= 30) return 5;
   return 10;
 }
 
@@ -799,7 +808,7 @@ void TFormSENDPkts::TimerDisplayTimer() {
   LblFramesSent.SetCaption(std::to_string(run_.FramesSent.load()));
   LblFramesPerSecond.SetCaption(std::to_string(framesThisSecond));
   if (minFramesPerSecond_ == 0 || minFramesPerSecond_ > framesThisSecond) minFramesPerSecond_ = framesThisSecond;
-  LblKBytesSent.SetCaption(std::to_string(std::llround(static_cast<double>(run_.BytesSent.load()) / 1024.0)));
+  LblKBytesSent.SetCaption(std::to_string(RoundHalfEven(static_cast<double>(run_.BytesSent.load()) / 1024.0)));
   const uint32_t kbytesPerSecond = bytesThisSecond / 1024;
   LblKBytesPerSecond.SetCaption(std::to_string(kbytesPerSecond) + " KBytes/Sec");
   const double speed = access_.Links().Sender.LinkSpeedMbit;
@@ -808,11 +817,11 @@ void TFormSENDPkts::TimerDisplayTimer() {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f %%", load);
   LblNetworkLoad.SetCaption(text);
-  gaugeColor_ = LoadColor(load);
-  GaugeNetworkLoad.SetValue(static_cast<int>(std::lround(load)));
-  LblNetworkLoad.SetColor(gaugeColor_);
+  GaugeNetworkLoad.SetColor(LoadColor(load));
+  GaugeNetworkLoad.SetValue(static_cast<int>(RoundHalfEven(load)));
+  LblNetworkLoad.SetColor(GaugeNetworkLoad.Color());
   if (!run_.Settings.FileMode) SetStatus("Packet " + std::to_string(run_.NextFrameNumber.load()));
-  GroupBoxCurrent.SetCaption("Current:    (Max. " + std::to_string(std::lround(speed)) + " MBit/s)");
+  GroupBoxCurrent.SetCaption("Current:    (Max. " + std::to_string(RoundHalfEven(speed)) + " MBit/s)");
   PublishLiveSettings();
 }
 
@@ -990,7 +999,7 @@ void TFormSENDPkts::StatusBarClick() {
   const double measured = MeasureGapMicroseconds(gap, 1000);
   services_.dialogs.Information(
       "Loop for estimated time for burst gap:\n Gap = " + std::to_string(gap) +
-      " -> Delay between two sent packets in burst mode: " + std::to_string(std::llround(measured)) + " microsecs");
+      " -> Delay between two sent packets in burst mode: " + std::to_string(RoundHalfEven(measured)) + " microsecs");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -138,7 +138,7 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   Label LblKBytesSent;
   Label LblKBytesPerSecond;
   Label LblNetworkLoad;
-  SpinEdit GaugeNetworkLoad;  // 0..100; its colour is GaugeColor()
+  Gauge GaugeNetworkLoad;  // 0..100, in the colour of the load
   Label StatusBar;
 
   // --- Handlers and operations ---
@@ -214,11 +214,12 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   std::function<uint32_t(std::string_view name)> HostResolver;
 
   // The gauge colour for a network load in percent; the step of the interval's spin
-  // box at a value (1 up to 10, 5 up to 30, 10 above); the packet length's step.
+  // box at a value (1 up to 10, 5 up to 30, 10 above). The spin boxes take their steps
+  // from the model: the interval's follows its value, the packet length's is
+  // SpinEditDeltaLenght.
   static Rgb LoadColor(double percent);
   static int SendDelayStep(int delay);
-  int PacketLengthStep() const { return SpinEditDeltaLenght.Value(); }
-  Rgb GaugeColor() const { return gaugeColor_; }
+  Rgb GaugeColor() const { return GaugeNetworkLoad.Color(); }
 
   Timer* TimerStart() const { return timerStart_.get(); }
   Timer* TimerDisplay() const { return timerDisplay_.get(); }
@@ -294,7 +295,6 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   std::string transferFile_;
   std::string lastValidSourceMac_;
   std::string lastValidDestMac_ = DefaultDestMac;
-  Rgb gaugeColor_ = GaugeGreen;
   int udpSocket_ = -1;
   TAddrLimits limits_;
   bool listsLoaded_ = false;

@@ -134,6 +134,9 @@ void TFormTimer::StopReceiver() {
 void TFormTimer::ApplyEchoSwitch() {
   bool run = access_.Links().Receiver.CheckBoxEcho.load() && ReceiverRunning();
   if (run && !echoThread_.Running()) {
+    // A new echo run: its first failure is reported at once.
+    echoFailuresReported_ = access_.Links().Receiver.EchoSendFailures.load();
+    echoFailureReported_ = false;
     if (!echoThread_.Start(echoIntervalMs_ * 1000, [this] { TimerSendEchoTimer(); })) {
       LogMessage(TLogEntryType::Prg_Error, "", "Echo timer could not be started.");
       run = false;
@@ -158,7 +161,7 @@ void TFormTimer::SetEchoInterval(int ms) {
 void TFormTimer::TimerSendEchoTimer() {
   TReceiverLink& receiver = access_.Links().Receiver;
   TFrameQueues& queues = access_.Queues();
-  bool echoed = false;
+  bool taken = false;
   // At most one queue's worth per tick, so that a steady stream cannot keep the tick
   // from ending.
   for (std::size_t i = 0; i < TEchoQueue::Capacity; ++i) {
@@ -170,12 +173,13 @@ void TFormTimer::TimerSendEchoTimer() {
             [&](const TEchoFrame& frame) { sent = access_.SendEchoFrame(frame.Bytes.data(), frame.Length); })) {
       break;
     }
-    if (sent) {
-      receiver.EchoedFrames.fetch_add(1, std::memory_order_relaxed);
-      echoed = true;
-    }
+    // Every frame taken is an echoed frame; the ones the adapter refused are counted
+    // beside, so that an echo that does not get out is seen instead of looking idle.
+    receiver.EchoedFrames.fetch_add(1, std::memory_order_relaxed);
+    if (!sent) receiver.EchoSendFailures.fetch_add(1, std::memory_order_relaxed);
+    taken = true;
   }
-  if (echoed) PostEchoDisplay();
+  if (taken) PostEchoDisplay();
 }
 
 void TFormTimer::PostEchoDisplay() {
@@ -194,6 +198,7 @@ void TFormTimer::PostEchoDisplay() {
 void TFormTimer::ShowEchoDisplay(uint32_t generation) {
   echoDisplayPending_.store(false, std::memory_order_release);
   if (generation != echoGeneration_.load(std::memory_order_acquire)) return;
+  ReportEchoFailures(false);
   const std::string count = std::to_string(access_.Links().Receiver.EchoedFrames.load());
   SetTitle(MacToText(OwnMac()) + ": " + count);
   ShowMainStatus("Echoed: " + count);
@@ -423,6 +428,23 @@ void TFormTimer::StopEchoThread() {
   echoThread_.Stop();
   // A count the stopped thread posted before it ended must not bring its title back.
   echoGeneration_.fetch_add(1, std::memory_order_acq_rel);
+  ReportEchoFailures(true);
+}
+
+void TFormTimer::ReportEchoFailures(bool final) {
+  const uint32_t failures = access_.Links().Receiver.EchoSendFailures.load();
+  // The receiver's start sets the count back to 0.
+  if (failures < echoFailuresReported_) echoFailuresReported_ = 0;
+  const uint32_t unreported = failures - echoFailuresReported_;
+  if (unreported == 0) return;
+  const uint64_t now = services_.clock.TickCount();
+  if (!final && echoFailureReported_ && now - echoFailureReportedAt_ < EchoFailureReportIntervalMs) return;
+  LogMessage(TLogEntryType::Prg_Warning, "",
+             "Echo: " + std::to_string(unreported) + " frame(s) could not be sent back (" + std::to_string(failures) +
+                 " since the receiver started).");
+  echoFailuresReported_ = failures;
+  echoFailureReported_ = true;
+  echoFailureReportedAt_ = now;
 }
 
 void TFormTimer::StopEchoAndFrameRecordTimers() {

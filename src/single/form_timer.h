@@ -15,8 +15,9 @@
 // flags of TCaptureLinks where the Links say so).
 //
 // Threads: TimerSendEchoTimer runs on the echo thread and touches only the echo queue,
-// the adapter's echo send and EchoedFrames; it posts the title and status update to the
-// window thread. Everything else is window thread only.
+// the adapter's echo send, EchoedFrames and EchoSendFailures; it posts the title and
+// status update (and the report of refused frames) to the window thread. Everything
+// else is window thread only.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,10 @@ class TFormTimer final : public Form {
   static constexpr int AnimationPhases = 11;
   static constexpr const char* ReceiveFolder = "RcvFiles/";
   static constexpr const char* IdleTitle = "Corvameter";
+  // Echo frames the adapter refused are reported in the program log: the first at once,
+  // then at most one line per this many ms while failures go on, each with the count
+  // since the line before, and the rest when the echo stops.
+  static constexpr uint64_t EchoFailureReportIntervalMs = 60000;
 
   // programDir ends with "/". Takes over Links().Receiver.OnStartFrame (calling the
   // handler that was there before) until destroyed.
@@ -103,7 +108,8 @@ class TFormTimer final : public Form {
   uint32_t EchoIntervalMs() const { return echoIntervalMs_; }
   bool EchoTimerRunning() const { return echoThread_.Running(); }
   // One tick of TimerSendEcho (the echo thread; tests call it directly): sends every
-  // queued echo frame while the adapter is open and CheckBoxEcho is checked.
+  // queued echo frame while the adapter is open and CheckBoxEcho is checked, counting
+  // each in EchoedFrames and a refused one also in EchoSendFailures.
   void TimerSendEchoTimer();
 
   // ---- Frame records ----
@@ -159,6 +165,9 @@ class TFormTimer final : public Form {
   void StopEchoThread();
   void PostEchoDisplay();
   void ShowEchoDisplay(uint32_t generation);
+  // Window thread: the program-log line on refused echo frames (see
+  // EchoFailureReportIntervalMs); final reports whatever is left, whenever.
+  void ReportEchoFailures(bool final);
   // One entry of the file queue; false when the job ends for this tick.
   bool ReceiveFileBlock(const TFileFrame& block);
   // A defective block: logged; true when the reception was cancelled for it.
@@ -185,6 +194,11 @@ class TFormTimer final : public Form {
   std::atomic<bool> echoDisplayPending_{false};
   std::atomic<uint32_t> echoGeneration_{0};
   std::shared_ptr<TFormTimer*> alive_;
+  // Refused echo frames: the count the last program-log line covered, and when it was
+  // written (tick count) in this echo run.
+  uint32_t echoFailuresReported_ = 0;
+  bool echoFailureReported_ = false;
+  uint64_t echoFailureReportedAt_ = 0;
 
   // The source of the last start frame the frame-record job saw.
   TMacAddress startFrameSource_ = NoMac;

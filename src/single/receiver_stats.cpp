@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/clock.h"
+#include "common/rounding.h"
 
 namespace corv {
 
@@ -71,8 +72,11 @@ void TReceiverCounter::Reset() {
   testStore_.Clear();
   intervalStore_.Clear();
   count_ = 0;
-  baseDays_ = DateTimeToDays(clock_.Now());
-  baseMs_ = clock_.Milliseconds();
+}
+
+std::optional<double> TReceiverCounter::SecondsSinceLastReceipt() const {
+  if (Stats.LastReceiptTime == 0) return std::nullopt;
+  return static_cast<double>(clock_.TickCount() - Stats.LastReceiptTick) / 1000.0;
 }
 
 void TReceiverCounter::AddFrameNumber(uint32_t number, int windowSize) {
@@ -89,8 +93,13 @@ void TReceiverCounter::FlushSequenceWindow() {
   Stats.FramesReceived += added;
   Stats.IntervalReceived += added;
   if (added > 0) {
-    const uint32_t elapsed = clock_.Milliseconds() - baseMs_;
-    Stats.LastReceiptTime = baseDays_ + elapsed / 86400000.0;
+    // The date-time is read once per millisecond at most: a busy stream flushes for
+    // every frame record.
+    const uint64_t tick = clock_.TickCount();
+    if (Stats.LastReceiptTime == 0 || tick != Stats.LastReceiptTick) {
+      Stats.LastReceiptTime = DateTimeToDays(clock_.Now());
+    }
+    Stats.LastReceiptTick = tick;
   }
 
   // Insertion sort: the window is small and mostly in order already.
@@ -198,7 +207,7 @@ void TReceiverCounter::BroadcastTick(uint32_t broadcasts, uint32_t periodMs, boo
   if (periodMs == 0) return;
   TReceiverStats& s = Stats;
   const double rate = broadcasts * 1000.0 / periodMs;
-  const auto rounded = static_cast<uint32_t>(std::min(std::nearbyint(rate), double{UINT32_MAX}));
+  const auto rounded = static_cast<uint32_t>(std::min<int64_t>(RoundHalfEven(rate), UINT32_MAX));
   s.MaxBroadcastRate = std::max(s.MaxBroadcastRate, rounded);
   if (considerLoad && deviceMaxLoad > 0 && typeDelay > 0 && rate > deviceMaxLoad) {
     s.BroadcastLoss += static_cast<double>(periodMs) / typeDelay;

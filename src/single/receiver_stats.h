@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -78,8 +79,13 @@ struct TReceiverStats {
   // the counters the capture and echo threads keep).
   uint32_t BoxResets = 0;
   uint32_t EchoedFrames = 0;
-  // When frames were last counted, in days since 30.12.1899 (0: never).
+  // Of EchoedFrames, those the adapter refused to send.
+  uint32_t EchoSendFailures = 0;
+  // When frames were last counted: the local date-time in days since 30.12.1899 (0:
+  // never), and the clock's tick count then. How long ago that was is measured on the
+  // tick count (TReceiverCounter::SecondsSinceLastReceipt), never from the date-time.
   double LastReceiptTime = 0;
+  uint64_t LastReceiptTick = 0;
   // Receive time (ms counter) of the last own frame that came back; 0 at start.
   uint32_t LastRxTime = 0;
   uint32_t LastFrameNumber = 0;
@@ -174,6 +180,13 @@ class TReceiverCounter {
   // A new test: statistics (but the source), both stores and the window emptied.
   void Reset();
 
+  // Seconds from the last counting of frames until now, both taken from the clock's tick
+  // count; nothing when no frame was counted since Reset. A running sequence cancels a
+  // silent test by this: the local date-time may jump (NTP, daylight saving) between a
+  // receipt and the check, the tick count does not, so a frame just received never
+  // looks old nor from the future.
+  std::optional<double> SecondsSinceLastReceipt() const;
+
   // Appends a frame number to the reordering window and counts the window when it
   // then holds more numbers than windowSize (1..50) behind its reference.
   void AddFrameNumber(uint32_t number, int windowSize);
@@ -217,9 +230,6 @@ class TReceiverCounter {
   int count_ = 0;
   TDelayStore testStore_;
   TDelayStore intervalStore_;
-  // LastReceiptTime: the date at Reset and the ms counter then.
-  double baseDays_ = 0;
-  uint32_t baseMs_ = 0;
 };
 
 }  // namespace corv

@@ -18,9 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// tests/app/ lies two folders below the source tree's root.
 fs::path SourceRoot() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
+  return fs::path(CORV_SOURCE_DIR);
 }
 
 std::string ShippedPath() {
@@ -66,6 +65,10 @@ const std::vector<std::string>& IpcKeys() {
       "LblRouterIPAddr",
       "LblNetMask",
       "LblRouterMACAddr",
+      "LblDNSServer1IPAddr",
+      "LblDNSServer1MACAddr",
+      "LblDNSServer2IPAddr",
+      "LblDNSServer2MACAddr",
       "BtnCheckRouter",
       "BtnHelp",
       "BtnOk",
@@ -125,6 +128,14 @@ TEST_F(EngIniTest, EveryNetworkConfigurationTextIsPresent) {
     const bool listed = std::find(IpcKeys().begin(), IpcKeys().end(), key) != IpcKeys().end();
     EXPECT_TRUE(listed) << "unknown [IPC] " << key;
   }
+}
+
+TEST_F(EngIniTest, TheSystemsOwnConfigurationIsNotCalledWindows) {
+  for (const std::string& key : ini_.Keys("IPC")) {
+    const std::string text = ini_.ReadString("IPC", key, "");
+    EXPECT_EQ(text.find("Windows"), std::string::npos) << "[IPC] " << key << "=" << text;
+  }
+  EXPECT_EQ(ini_.ReadString("IPC", "BtnRestore", ""), "Restore &System Conf.");
 }
 
 TEST_F(EngIniTest, FileIsUtf8WithCrLfLineEndings) {

@@ -19,9 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// tests/app/ lies two folders below the source tree's root.
 fs::path SourceRoot() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
+  return fs::path(CORV_SOURCE_DIR);
 }
 
 std::string ReadAll(const fs::path& path) {

@@ -21,8 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path HelpDir() {
-  // tests/app/ lies two folders below the source tree's root.
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "HELP";
+  return fs::path(CORV_SOURCE_DIR) / "resources" / "HELP";
 }
 
 std::string ReadAll(const fs::path& path) {

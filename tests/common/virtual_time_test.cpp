@@ -68,6 +68,26 @@ TEST(VirtualTime, HandlerMayStopItselfAndCounterWraps) {
   EXPECT_EQ(vt.Now().DayOfWeek, 5);  // a Friday
 }
 
+TEST(VirtualTime, AStepOfTheDateTimeLeavesCountersAndTimersAlone) {
+  VirtualTime vt({2026, 3, 29, 1, 59, 0, 0, 0}, 1000);
+  int ticks = 0;
+  auto t = vt.CreateTimer(1000, [&] { ++ticks; });
+  t->Start();
+  vt.Advance(30000);
+  vt.StepDateTime(3600000);  // an hour forward
+  EXPECT_EQ(vt.Now().DateTimeText(), "29.03.2026 02:59:30");
+  EXPECT_EQ(vt.Milliseconds(), 31000u);
+  EXPECT_EQ(vt.TickCount(), 30000u);
+  EXPECT_EQ(ticks, 30);
+  vt.Advance(1000);
+  EXPECT_EQ(ticks, 31);
+  EXPECT_EQ(vt.Now().DateTimeText(), "29.03.2026 02:59:31");
+  vt.StepDateTime(-3 * 3600000 - 31000);  // back past the start and past midnight
+  EXPECT_EQ(vt.Now().DateTimeText(), "28.03.2026 23:59:00");
+  EXPECT_EQ(vt.Now().DayOfWeek, 6);  // a Saturday
+  EXPECT_EQ(vt.TickCount(), 31000u);
+}
+
 TEST(WaitMilliseconds, RunsPostedWorkAndDueTimersWhileWaiting) {
   VirtualTime vt;
   int posted = 0, ticks = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/ini_file.h"
+#include "common/program_dir.h"
 #include "frames/probe_checks.h"
 #include "frames/probe_frames.h"
 #include "support/services_fixture.h"
@@ -449,7 +450,7 @@ TEST_F(FormNetworkConfigTest, LanguageFileTextsReplaceTheBuiltInOnes) {
   const std::string lang = TempPath("ENG.INI");
   WriteFile(lang,
             "[IPC]\r\ncmtchanged=Changed!\r\nLblRouterIPAddr=Gateway address\r\nBtnCheckRouter=Test\r\n"
-            "FormNetworkConfig=Network\r\n");
+            "FormNetworkConfig=Network\r\nLblDNSServer2MACAddr=Name server MAC\r\n");
   form_->LanguageFile = lang;
   std::string handedOn;
   form_->OnTextsLoaded = [&](const TNetworkConfigTexts& t) { handedOn = t.Changed; };
@@ -457,9 +458,41 @@ TEST_F(FormNetworkConfigTest, LanguageFileTextsReplaceTheBuiltInOnes) {
   EXPECT_EQ(handedOn, "Changed!");
   EXPECT_EQ(form_->Texts().Changed, "Changed!");
   EXPECT_EQ(form_->Texts().NoGoodIp, "Invalid IP-address recognized !");
-  EXPECT_EQ(form_->LblDNSServer1IPAddr.Caption(), "Gateway address");
+  EXPECT_EQ(form_->LblRouterIPAddr.Caption(), "Gateway address");
+  // The DNS servers' labels are their own; their check buttons read as the gateway's.
+  EXPECT_EQ(form_->LblDNSServer1IPAddr.Caption(), "DNS-Server IP address");
+  EXPECT_EQ(form_->LblDNSServer2MACAddr.Caption(), "Name server MAC");
   EXPECT_EQ(form_->BtnCheckDNSServer2.Caption(), "Test");
   EXPECT_EQ(form_->Caption(), "Network");
+}
+
+// The DNS groups label the server's own addresses, and the system's own configuration
+// is called so, in the built-in texts and in the shipped language file alike.
+TEST_F(FormNetworkConfigTest, DnsLabelsNameTheServerAndTheConfigurationIsTheSystems) {
+  MakeTwo();
+  form_->InitNetworkConfig();
+  const auto captions = [this] {
+    return std::vector<std::string>{form_->LblDNSServer1IPAddr.Caption(), form_->LblDNSServer1MACAddr.Caption(),
+                                    form_->LblDNSServer2IPAddr.Caption(), form_->LblDNSServer2MACAddr.Caption(),
+                                    form_->BtnRestore.Caption()};
+  };
+  const std::vector<std::string> expected{"DNS-Server IP address", "DNS-Server MAC address", "DNS-Server IP address",
+                                          "DNS-Server MAC address", "Restore &System Conf."};
+  EXPECT_EQ(captions(), expected);
+  EXPECT_EQ(form_->LblSnoopAdapterInfo.Caption(),
+            "System Konfiguration:   MAC Adresse: " + MacToText(kMac0) + "\nIP: 0.0.0.0/0.0.0.0, Gateway: 0.0.0.0");
+  EXPECT_EQ(form_->Texts().LampGood,
+            "The IP settings correspond with the System configuration of this network interface.");
+
+  const std::string share = ShareDir("corv");
+  ASSERT_FALSE(share.empty());
+  form_->LanguageFile = share + "ENG.INI";
+  form_->LoadLang();
+  EXPECT_EQ(captions(), expected);
+  EXPECT_EQ(form_->LblRouterIPAddr.Caption(), "Router IP address");
+  EXPECT_EQ(form_->LblRouterMACAddr.Caption(), "Router MAC address");
+  EXPECT_EQ(form_->Texts().LampGood,
+            "The IP settings correspond with the System configuration of this network interface.");
 }
 
 TEST_F(FormNetworkConfigTest, ErrorListAndListings) {

@@ -63,7 +63,7 @@ TEST(StatusLamp, DecisionTable) {
     EXPECT_EQ(d.RestoreEnabled, c.restore);
     EXPECT_EQ(d.ClearGatewayMac, c.picture == TLampPicture::NoBinding);
   }
-  EXPECT_EQ(texts.IpDiffers, "IP-Address doesn\u00B4t correspond with Windows IP-configuration !");
+  EXPECT_EQ(texts.IpDiffers, "IP-Address doesn\u00B4t correspond with System IP-configuration !");
 }
 
 TEST(AddressHistory, OnlyValidAddressesAreOffered) {

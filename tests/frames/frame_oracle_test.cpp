@@ -353,7 +353,8 @@ class FrameOracle : public testing::ServicesTest {};
 
 TEST_F(FrameOracle, ScapyReadsEveryFrameKindAsBuilt) {
   if (access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is missing: install python3 (scripts/install-deps.sh)";
-  const std::string script = (std::filesystem::path(__FILE__).parent_path() / "dissect_frames.py").string();
+  const std::string script =
+      (std::filesystem::path(CORV_SOURCE_DIR) / "tests" / "frames" / "dissect_frames.py").string();
   ASSERT_TRUE(std::filesystem::exists(script)) << script;
 
   const std::vector<OracleFrame> frames = AllFrameKinds();

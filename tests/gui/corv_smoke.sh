@@ -23,8 +23,11 @@ done
 test -s "$home/ENG.INI" || { echo "shipped language file not copied"; exit 1; }
 echo "corv started with windows, showed the main window and closed in order"
 
-# Headless: no windows, runs until SIGTERM, then shuts down in the same order.
-env -u DISPLAY -u WAYLAND_DISPLAY "$corv" --headless --program-dir "$headless" &
+# Headless: no windows, runs until SIGTERM, then shuts down in the same order. Standard
+# error stays empty: the window library's notes (no XDG_RUNTIME_DIR here) are not for
+# the user of a server.
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$corv" --headless --program-dir "$headless" \
+  2>"$headless/stderr.txt" &
 pid=$!
 for _ in $(seq 1 100); do
   grep -qs "Program (V 3.14 26.01.2006) started." "$headless/Corvameter.LOG" && break
@@ -34,6 +37,11 @@ sleep 0.3
 kill -TERM "$pid"
 wait "$pid" || { echo "headless corv did not end cleanly on SIGTERM"; exit 1; }
 grep -q "Program closed." "$headless/Corvameter.LOG" || { echo "headless: no end line"; exit 1; }
+if [ -s "$headless/stderr.txt" ]; then
+  echo "headless corv wrote to standard error:"
+  cat "$headless/stderr.txt"
+  exit 1
+fi
 echo "headless corv ran and ended cleanly on SIGTERM"
 
 # Without CAP_NET_RAW/CAP_NET_ADMIN: the rights message, in the log, and a non-zero end.

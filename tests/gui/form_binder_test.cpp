@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -35,6 +36,8 @@ class SampleForm final : public Form {
   RadioGroup RadioGroupMode{*this, "RadioGroupMode", "Mode", {"MAC", "ICMP", "UDP"}};
   ComboBox ComboBoxDest{*this, "ComboBoxDest", {"10.0.0.1", "10.0.0.2"}, true};
   Label LblState{*this, "LblState", "idle"};
+  Label GroupBoxFigures{*this, "GroupBoxFigures", "Figures"};
+  Gauge GaugeLoad{*this, "GaugeLoad", 30, 0, 200};
   Memo MemoInfo{*this, "MemoInfo"};
   Edit EditMissing{*this, "EditMissing"};
   int clicks = 0;
@@ -60,6 +63,8 @@ TEST(FormBinder, WidgetsShowTheModelAndUserActionsReachIt) {
   auto* mode = Add<QGroupBox>(&window, "RadioGroupMode");
   auto* dest = Add<QComboBox>(&window, "ComboBoxDest");
   auto* state = Add<QLabel>(&window, "LblState");
+  auto* figures = Add<QGroupBox>(&window, "GroupBoxFigures");
+  auto* load = Add<QProgressBar>(&window, "GaugeLoad");
   auto* info = Add<QPlainTextEdit>(&window, "MemoInfo");
   form.RadioGroupMode.SetItemIndex(1);
   form.ComboBoxDest.SetText("10.0.0.2");
@@ -82,6 +87,11 @@ TEST(FormBinder, WidgetsShowTheModelAndUserActionsReachIt) {
   EXPECT_EQ(dest->count(), 2);
   EXPECT_EQ(dest->currentText(), "10.0.0.2");
   EXPECT_EQ(state->text(), "idle");
+  EXPECT_EQ(figures->title(), "Figures");
+  EXPECT_EQ(load->minimum(), 0);
+  EXPECT_EQ(load->maximum(), 200);
+  EXPECT_EQ(load->value(), 30);
+  EXPECT_TRUE(load->styleSheet().isEmpty());
 
   form.LblState.SetCaption("running");
   form.LblState.SetColor(0xFF0000);
@@ -96,6 +106,24 @@ TEST(FormBinder, WidgetsShowTheModelAndUserActionsReachIt) {
   EXPECT_FALSE(go->isEnabled());
   EXPECT_EQ(go->toolTip(), "Start sending");
   EXPECT_EQ(info->toPlainText(), "line 1\nline 2");
+
+  // A group box's title, a gauge's range, value and colour, and a spin edit's step
+  // follow the model.
+  form.GroupBoxFigures.SetCaption("Figures (10 MBit/s)");
+  EXPECT_EQ(figures->title(), "Figures (10 MBit/s)");
+  form.GaugeLoad.SetValue(250);  // clamped by the model
+  EXPECT_EQ(load->value(), 200);
+  form.GaugeLoad.SetRange(0, 100);
+  EXPECT_EQ(load->maximum(), 100);
+  EXPECT_EQ(load->value(), 100);
+  form.GaugeLoad.SetValue(42);
+  EXPECT_EQ(load->value(), 42);
+  form.GaugeLoad.SetColor(0x00FF00);
+  EXPECT_TRUE(load->styleSheet().contains("#00ff00")) << load->styleSheet().toStdString();
+  form.SpinEditDelay.SetIncrement(5);
+  EXPECT_EQ(delay->singleStep(), 5);
+  delay->stepDown();
+  EXPECT_EQ(form.SpinEditDelay.Value(), 145);
 
   // Widgets to model: a disabled button does not reach the handler, an enabled one does.
   window.show();

@@ -112,9 +112,8 @@ TEST_F(GraphViewsTest, EveryControlHasItsWidget) {
     ASSERT_NE(view, nullptr) << window->Name();
     EXPECT_EQ(view->objectName().toStdString(), window->Name());
     EXPECT_EQ(view->ChartView()->objectName().toStdString(), window->Chart().ChartName());
-    // The page box's caption is kept by the view as a group box title; every other
-    // control is bound.
-    for (const QString& name : view->Binder().Unbound()) EXPECT_EQ(name, "GroupBoxSelectPage") << window->Name();
+    // Every control is bound, the page caption as the page box's title.
+    EXPECT_TRUE(view->Binder().Unbound().isEmpty()) << view->Binder().Unbound().join(',').toStdString();
     EXPECT_EQ(view->PageBox()->title().toStdString(), window->GroupBoxSelectPage.Caption());
     auto* autoUpdate = view->findChild<QCheckBox*>(QStringLiteral("CheckBoxAutoUpdate"));
     ASSERT_NE(autoUpdate, nullptr);

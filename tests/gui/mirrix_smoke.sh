@@ -75,7 +75,8 @@ echo "mirrix GO echoed at once, minimized with the count in its title and closed
 # --- Headless: no display at all; the folder from MIRRIX_HOME, "go" in lower case ---
 port=$(free_port)
 printf '[FormCorvameterMirrix_Main]\r\nSpinEditUDPPort=%s\r\n' "$port" >"$headless/MIRRIX.INI"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM MIRRIX_HOME="$headless" "$mirrix" go >"$headless/out.txt" &
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR MIRRIX_HOME="$headless" "$mirrix" go \
+  >"$headless/out.txt" 2>"$headless/err.txt" &
 pid=$!
 wait_for_line "$headless/MIRRIX_LOG.TXT" "Echo started on port $port"
 test "$(exchange "$port")" = echoed
@@ -88,6 +89,11 @@ tail -n 2 "$headless/MIRRIX_LOG.TXT" | head -n 1 | grep -q "Corvameter UDP Echo 
   { echo "headless: no closing line"; exit 1; }
 grep -q "Echoed: .* Pkts .* KBytes/sec, Processed: 0, Ignored: 0" "$headless/out.txt" ||
   { echo "headless: no status line"; cat "$headless/out.txt"; exit 1; }
+if [ -s "$headless/err.txt" ]; then
+  echo "headless mirrix wrote to standard error:"
+  cat "$headless/err.txt"
+  exit 1
+fi
 
 # --headless with a display present, idle (no GO), ended by SIGINT.
 "$mirrix" --headless --program-dir "$headless" >"$headless/out2.txt" &

@@ -83,10 +83,11 @@ class ReceiverViewTest : public ServicesTest {
 };
 
 TEST_F(ReceiverViewTest, EveryControlHasItsWidget) {
-  // The two gauges are progress bars that the view binds itself.
-  EXPECT_EQ(view_->Binder().Unbound(), (QStringList{"GaugeReceived", "GaugeIntervalReceived"}));
-  EXPECT_NE(Widget<QProgressBar>("GaugeReceived"), nullptr);
-  EXPECT_NE(Widget<QProgressBar>("GaugeIntervalReceived"), nullptr);
+  // The two gauges are progress bars, bound like every other control.
+  EXPECT_TRUE(view_->Binder().Unbound().isEmpty()) << view_->Binder().Unbound().join(',').toStdString();
+  ASSERT_NE(Widget<QProgressBar>("GaugeReceived"), nullptr);
+  ASSERT_NE(Widget<QProgressBar>("GaugeIntervalReceived"), nullptr);
+  EXPECT_EQ(Widget<QProgressBar>("GaugeReceived")->maximum(), 100);
   EXPECT_NE(view_->findChild<QAction*>("MenuItemLogFrameNumbers"), nullptr);
 }
 

@@ -1,14 +1,16 @@
-// The sender window on screen: every control but the gauge is bound by the binder (the
-// view drives the gauge itself), a click on Start sends through the fake capture side,
-// and the live counters, the gauge and the state label follow the model.
+// The sender window on screen: every control is bound by the binder (the gauge and the
+// spin boxes' steps too), a click on Start sends through the fake capture side, and the
+// live counters, the gauge and the state label follow the model.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <memory>
+#include <vector>
 
 #include "common/ui/form_binder.h"
 #include "config/form_conf.h"
@@ -66,7 +68,7 @@ class SenderViewTest : public ServicesTest {
 };
 
 TEST_F(SenderViewTest, StartButtonSendsAndTheCountersGaugeAndStateFollow) {
-  EXPECT_EQ(view_->Binder().Unbound(), QStringList{QStringLiteral("GaugeNetworkLoad")});
+  EXPECT_TRUE(view_->Binder().Unbound().isEmpty()) << view_->Binder().Unbound().join(',').toStdString();
   form_->Show();
   EXPECT_EQ(Widget<QLineEdit>("EditMACSourceAddr")->text(), QStringLiteral("020000000031"));
   form_->RadioGroupTypeOfDestination.SetItemIndex(0);
@@ -75,8 +77,24 @@ TEST_F(SenderViewTest, StartButtonSendsAndTheCountersGaugeAndStateFollow) {
   form_->SpinEditBurstCount.SetValue(10);
   form_->SpinEditSendDelay.SetValue(10);
   form_->SpinEditGap.SetValue(0);
-  EXPECT_EQ(Widget<QSpinBox>("SpinEditSendDelay")->singleStep(), 5);
+  EXPECT_EQ(Widget<QSpinBox>("SpinEditSendDelay")->singleStep(), 1);  // 1 up to 10 ms
   EXPECT_EQ(Widget<QSpinBox>("SpinEditPacketLength")->singleStep(), 64);
+  // The user's steps on the spin box follow the model's step for each value.
+  auto* delay = Widget<QSpinBox>("SpinEditSendDelay");
+  std::vector<int> up;
+  for (int i = 0; i < 5; ++i) {
+    delay->stepUp();
+    up.push_back(form_->SpinEditSendDelay.Value());
+  }
+  EXPECT_EQ(up, (std::vector<int>{11, 16, 21, 26, 31}));
+  delay->stepUp();
+  EXPECT_EQ(delay->value(), 41);
+  delay->stepDown();
+  delay->stepDown();
+  EXPECT_EQ(delay->value(), 21);
+  form_->SpinEditDeltaLenght.SetValue(10);
+  EXPECT_EQ(Widget<QSpinBox>("SpinEditPacketLength")->singleStep(), 10);
+  form_->SpinEditSendDelay.SetValue(10);
 
   Widget<QPushButton>("BtnStartSEND")->click();
   ASSERT_TRUE(form_->SenderRunning()) << form_->LastSenderError();
@@ -86,8 +104,9 @@ TEST_F(SenderViewTest, StartButtonSendsAndTheCountersGaugeAndStateFollow) {
 
   EXPECT_EQ(Widget<QLabel>("LblFramesSent")->text(), QStringLiteral("991"));
   EXPECT_EQ(Widget<QLabel>("LblKBytesPerSecond")->text(), QStringLiteral("967 KBytes/Sec"));
-  EXPECT_EQ(view_->Gauge()->value(), 77);
-  EXPECT_TRUE(view_->Gauge()->styleSheet().contains(QStringLiteral("#ff0000")));
+  EXPECT_EQ(Widget<QProgressBar>("GaugeNetworkLoad")->value(), 77);
+  EXPECT_TRUE(Widget<QProgressBar>("GaugeNetworkLoad")->styleSheet().contains(QStringLiteral("#ff0000")));
+  EXPECT_EQ(Widget<QGroupBox>("GroupBoxCurrent")->title(), QStringLiteral("Current:    (Max. 10 MBit/s)"));
   EXPECT_GE(access_->SentCount(), 991u);
 
   Widget<QPushButton>("BtnStopSEND")->click();

@@ -86,6 +86,17 @@ TEST_F(EchoTestCliLab, UdpAgainstMirrixPrintsTheFiguresAsJson) {
                               "--interval", "20", "--duration", "3", "--json", "--graphs", TempPath("graphs")},
                              output);
   EXPECT_EQ(status, 0) << output;
+  // Headless, nothing but what was asked for: the window library's notes (on the
+  // offscreen platform, while the graphs are drawn) stay off standard error.
+  std::istringstream printed(output);
+  std::string line;
+  int lines = 0;
+  while (std::getline(printed, line)) {
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_EQ(line[0], '{') << "not the figures: " << line;
+  }
+  EXPECT_EQ(lines, 1) << output;
   auto v = JsonValues(output, {"Ok", "Type", "Length", "Interval", "FramesSent", "FramesReceived", "FramesLost",
                                "MinDelay", "MaxDelay", "LastSourceIp"});
   EXPECT_EQ(v["Ok"], "true") << output;

@@ -24,6 +24,8 @@ class FakeCaptureAccess final : public TCaptureAccess {
   int Opens = 0;
   int CloseChecks = 0;
   double LinkSpeed = 100;
+  // The adapter refuses echo sends (the echo thread reads it).
+  std::atomic<bool> FailEchoSends{false};
 
   bool CheckIfOpenVantorAdapter() override {
     if (!links_.Network.AdapterOpen.load() && CanOpen) {
@@ -42,7 +44,7 @@ class FakeCaptureAccess final : public TCaptureAccess {
     Record(bytes, length, false);
   }
   bool SendEchoFrame(const uint8_t* bytes, std::size_t length) override {
-    if (!AdapterOpen()) return false;
+    if (!AdapterOpen() || FailEchoSends.load()) return false;
     Record(bytes, length, true);
     return true;
   }

@@ -268,6 +268,40 @@ TEST_F(FormReceivePktsTest, RecordsBecomeCountsLabelsAndGraphPoints) {
   EXPECT_EQ(resultLog_, std::vector<std::string>{"10:00:00 Missing: 2 Packet(s); Ok before: 2"});
 }
 
+TEST_F(FormReceivePktsTest, MissingFramesReachBothLogsOnlyWithTheirSwitch) {
+  const struct { bool logSwitch, sequenceRuns; } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  form_->BtnStartReceiveClick();
+  form_->ProcessFrameRecord(Record(1000, kPeerMac, kPeerIp));  // names the source
+  uint32_t number = 0;
+  form_->ProcessFrameRecord(Record(number, kPeerMac, kPeerIp));  // the reference
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "switch " << c.logSwitch << ", sequence " << c.sequenceRuns);
+    conf_->CheckBoxShowLogmessagesMissingPackets.SetChecked(c.logSwitch);
+    runner_.Running = c.sequenceRuns;
+    resultLog_.clear();
+    const std::size_t entriesBefore = Entries().size();
+    number += 3;  // two frames missing
+    form_->ProcessFrameRecord(Record(number, kPeerMac, kPeerIp));
+
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), entriesBefore + (c.logSwitch ? 1 : 0));
+    if (c.logSwitch) {
+      EXPECT_EQ(std::get<0>(entries.back()), "Receiver_Status");
+      EXPECT_EQ(std::get<1>(entries.back()), "10.0.0.1");
+      EXPECT_EQ(std::get<2>(entries.back()).rfind("Missing: 2 Packet(s); Ok before: ", 0), 0u)
+          << std::get<2>(entries.back());
+    }
+    if (c.logSwitch && c.sequenceRuns) {
+      ASSERT_EQ(resultLog_.size(), 1u);
+      EXPECT_EQ(resultLog_[0].rfind("10:00:00 Missing: 2 Packet(s); Ok before: ", 0), 0u) << resultLog_[0];
+    } else {
+      EXPECT_TRUE(resultLog_.empty()) << resultLog_.front();
+    }
+  }
+  // Whatever went to the logs, the gaps were counted.
+  EXPECT_EQ(Stats().FramesLost, 8u);
+}
+
 TEST_F(FormReceivePktsTest, FramesThisTickCountsEveryRecordWithinOneTick) {
   form_->BtnStartReceiveClick();
   Feed({0, 1, 2});
@@ -363,6 +397,23 @@ TEST_F(FormReceivePktsTest, PseudoLossWhileASequenceRuns) {
     }
     EXPECT_EQ(Stats().PseudoLossCount, c.expected);
     form_->BtnStopReceiveClick();
+  }
+}
+
+TEST_F(FormReceivePktsTest, GaugesRoundHalvesToTheEvenNeighbour) {
+  const struct {
+    uint32_t received, lost;
+    int gauge;
+  } cases[] = {{1, 7, 12}, {3, 5, 38}, {5, 3, 62}, {7, 1, 88}, {1, 1, 50}, {2, 1, 67}, {0, 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.received << " of " << c.received + c.lost);
+    TReceiverStats& s = form_->Stats();
+    s.FramesReceived = s.IntervalReceived = c.received;
+    s.FramesLost = s.IntervalLost = c.lost;
+    form_->TimerDisplayTimer();
+    form_->CloseInterval(false);
+    EXPECT_EQ(form_->GaugeReceived.Value(), c.gauge);
+    EXPECT_EQ(form_->GaugeIntervalReceived.Value(), c.gauge);
   }
 }
 

@@ -230,6 +230,69 @@ TEST_F(FormTimerTest, EchoTickSendsOnlyWithOpenAdapterAndEchoChecked) {
   EXPECT_EQ(mainStatus_, "Echoed: 3");
 }
 
+TEST_F(FormTimerTest, RefusedEchoSendsAreCountedAndReportedWithoutFlooding) {
+  uint32_t number = 100;
+  const auto feed = [&](int n) {
+    for (int i = 0; i < n; ++i) Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, number++, 0, 64)));
+  };
+  const auto failureLines = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& row : LogRows()) {
+      if (row.find("could not be sent back") != std::string::npos) lines.push_back(row);
+    }
+    return lines;
+  };
+  Receiver().Running = true;
+
+  // Every frame taken counts as echoed, sent or not; the first refusal is logged at once.
+  access_->FailEchoSends = true;
+  feed(3);
+  timer_->TimerSendEchoTimer();
+  EXPECT_EQ(access_->SentCount(), 0u);
+  EXPECT_EQ(Receiver().EchoedFrames.load(), 3u);
+  EXPECT_EQ(Receiver().EchoSendFailures.load(), 3u);
+  time_.RunPosted();
+  EXPECT_EQ(title_, "020000000001: 3");
+  EXPECT_EQ(failureLines(), std::vector<std::string>{
+                                "Prg_Warning|Echo: 3 frame(s) could not be sent back (3 since the receiver started)."});
+
+  // A flood of refusals writes no line per tick: the next one comes a minute later.
+  for (int tick = 0; tick < 50; ++tick) {
+    feed(2);
+    timer_->TimerSendEchoTimer();
+    time_.Advance(1000);
+  }
+  EXPECT_EQ(Receiver().EchoSendFailures.load(), 103u);
+  EXPECT_EQ(failureLines().size(), 1u);
+  time_.Advance(10000);
+  feed(1);
+  timer_->TimerSendEchoTimer();
+  time_.RunPosted();
+  ASSERT_EQ(failureLines().size(), 2u);
+  EXPECT_EQ(failureLines()[1],
+            "Prg_Warning|Echo: 101 frame(s) could not be sent back (104 since the receiver started).");
+
+  // Sends that go out again add to EchoedFrames only; what was refused since the last
+  // line is reported when the echo stops.
+  feed(1);
+  timer_->TimerSendEchoTimer();
+  access_->FailEchoSends = false;
+  feed(4);
+  timer_->TimerSendEchoTimer();
+  time_.RunPosted();
+  EXPECT_EQ(access_->SentCount(), 4u);
+  EXPECT_EQ(Receiver().EchoedFrames.load(), 109u);
+  EXPECT_EQ(Receiver().EchoSendFailures.load(), 105u);
+  EXPECT_EQ(failureLines().size(), 2u);
+  Receiver().Running = false;
+  timer_->ApplyEchoSwitch();
+  ASSERT_EQ(failureLines().size(), 3u);
+  EXPECT_EQ(failureLines()[2], "Prg_Warning|Echo: 1 frame(s) could not be sent back (105 since the receiver started).");
+  // Nothing left: a second stop writes nothing.
+  timer_->ApplyEchoSwitch();
+  EXPECT_EQ(failureLines().size(), 3u);
+}
+
 TEST_F(FormTimerTest, EchoRunsExactlyWhileCheckedAndReceiverRuns) {
   const struct {
     bool echo, receiverRunning, runs;
@@ -281,6 +344,7 @@ TEST_F(FormTimerTest, FrameRecordJobPassesGoodRecordsAndReportsLengthMismatch) {
       {false, false, false, "Packet from  0200000000AB ignored because length is 220 instead of 200 Bytes!"},
       {true, true, false, "Packet from  0200000000AB 10.0.0.7 ignored because length is 220 instead of 200 Bytes!"},
       {false, true, true, "Packet from  0200000000AB ignored because length is 220 instead of 200 Bytes!"},
+      {false, false, true, "Packet from  0200000000AB ignored because length is 220 instead of 200 Bytes!"},
   };
   uint32_t number = 1;
   for (const auto& c : cases) {
@@ -305,7 +369,8 @@ TEST_F(FormTimerTest, FrameRecordJobPassesGoodRecordsAndReportsLengthMismatch) {
     if (c.logSetting) {
       EXPECT_TRUE(Logged("Prg_Warning|" + c.text));
     }
-    EXPECT_EQ(resultLines_, c.sequenceRuns ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+    EXPECT_EQ(resultLines_,
+              c.sequenceRuns && c.logSetting ? std::vector<std::string>{c.text} : std::vector<std::string>{});
 
     time_.Advance(25);
     ASSERT_EQ(processed_.size(), 1u) << "the good record comes with the next tick";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,35 @@ TEST_F(ReceiverStatsTest, FlushCountsWhatWaitsAndDatesTheReceipt) {
   counter_->FlushSequenceWindow();
   EXPECT_EQ(counter_->Stats.FramesReceived, 2u);
   EXPECT_DOUBLE_EQ(counter_->Stats.LastReceiptTime, 46371.0 + 16.0 / 24.0);
+}
+
+TEST_F(ReceiverStatsTest, TheAgeOfTheLastReceiptIgnoresStepsOfTheWallClock) {
+  // The clock reads 15.12.2026 10:00:00 at Reset.
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), std::nullopt);
+  counter_->AddFrameNumber(0, 1);
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), std::nullopt) << "the reference alone counts nothing";
+  time_.Advance(2000);
+  counter_->AddFrameNumber(1, 1);
+  EXPECT_DOUBLE_EQ(counter_->Stats.LastReceiptTime, 46371.0 + (10 * 3600 + 2) / 86400.0);
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), 0.0);
+
+  // The wall clock jumps an hour ahead right after the receipt: still just received.
+  time_.StepDateTime(3600 * 1000);
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), 0.0);
+  time_.Advance(1500);
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), 1.5);
+
+  // The next receipt carries the date-time as the clock now tells it.
+  counter_->AddFrameNumber(2, 1);
+  EXPECT_DOUBLE_EQ(counter_->Stats.LastReceiptTime, 46371.0 + (11 * 3600 + 3.5) / 86400.0);
+  // Two hours back: the frame does not come from the future either.
+  time_.StepDateTime(-2 * 3600 * 1000);
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), 0.0);
+  time_.Advance(3000);
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), 3.0);
+
+  counter_->Reset();
+  EXPECT_EQ(counter_->SecondsSinceLastReceipt(), std::nullopt);
 }
 
 TEST_F(ReceiverStatsTest, AWindowMadeSmallerWhileNumbersWaitStaysInItsStorage) {

@@ -48,7 +48,7 @@ void WritePcap(const std::string& path, const std::vector<std::vector<uint8_t>>&
 // Runs the dissector with an argument vector (no shell); its exit code and output.
 std::pair<int, std::string> Dissect(const std::string& pcap) {
   const std::string script =
-      (std::filesystem::path(__FILE__).parent_path().parent_path() / "frames" / "dissect_frames.py").string();
+      (std::filesystem::path(CORV_SOURCE_DIR) / "tests" / "frames" / "dissect_frames.py").string();
   std::vector<std::string> args = {"/usr/bin/python3", script, pcap};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

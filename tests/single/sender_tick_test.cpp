@@ -218,11 +218,68 @@ TEST_F(SenderTickTest, DisplayShowsRateLoadAndLinkSpeed) {
   form_->BtnStopSENDClick();
 }
 
+TEST_F(SenderTickTest, DisplayRoundsHalvesToTheEvenNeighbour) {
+  const struct {
+    uint64_t bytesSent;
+    uint32_t bytesThisSecond;
+    double linkSpeed;
+    std::string kbytesSent;
+    int gauge;
+    std::string current;
+  } cases[] = {
+      // KBytes sent 2.5 and a load of 0.5 % (10 KBytes/s on 16 MBit/s).
+      {2560, 10 * 1024, 16, "2", 0, "Current:    (Max. 16 MBit/s)"},
+      {3584, 30 * 1024, 16, "4", 2, "Current:    (Max. 16 MBit/s)"},  // 3.5 and 1.5
+      {1536, 50 * 1024, 16, "2", 2, "Current:    (Max. 16 MBit/s)"},  // 1.5 and 2.5
+      {512, 70 * 1024, 16, "0", 4, "Current:    (Max. 16 MBit/s)"},   // 0.5 and 3.5
+      {1700, 0, 10.5, "2", 0, "Current:    (Max. 10 MBit/s)"},
+      {1000, 0, 11.5, "1", 0, "Current:    (Max. 12 MBit/s)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kbytesSent + " / " + c.current);
+    form_->Run().BytesSent = c.bytesSent;
+    form_->Run().BytesThisSecond = c.bytesThisSecond;
+    access_->Links().Sender.LinkSpeedMbit = c.linkSpeed;
+    form_->TimerDisplayTimer();
+    EXPECT_EQ(form_->LblKBytesSent.Caption(), c.kbytesSent);
+    EXPECT_EQ(form_->GaugeNetworkLoad.Value(), c.gauge);
+    EXPECT_EQ(form_->GroupBoxCurrent.Caption(), c.current);
+  }
+}
+
 TEST(SenderLoadColorTest, RedAboveSixtyYellowAboveThirty) {
   EXPECT_EQ(TFormSENDPkts::LoadColor(60.1), TFormSENDPkts::GaugeRed);
   EXPECT_EQ(TFormSENDPkts::LoadColor(60.0), TFormSENDPkts::GaugeYellow);
   EXPECT_EQ(TFormSENDPkts::LoadColor(30.1), TFormSENDPkts::GaugeYellow);
   EXPECT_EQ(TFormSENDPkts::LoadColor(30.0), TFormSENDPkts::GaugeGreen);
+}
+
+// The model keeps the spin boxes' steps, whichever way the value moves, however it is set.
+TEST_F(SenderTickTest, SpinStepsFollowTheirValues) {
+  EXPECT_EQ(form_->SpinEditSendDelay.Value(), 100);
+  EXPECT_EQ(form_->SpinEditSendDelay.Increment(), 10);
+  const std::pair<int, int> path[] = {{31, 10}, {30, 5}, {29, 5}, {11, 5}, {10, 1},  {9, 1},     {1, 1},
+                                      {9, 1},   {10, 1}, {11, 5}, {30, 5}, {31, 10}, {10000, 10}};
+  for (const auto& [delay, step] : path) {
+    form_->SpinEditSendDelay.SetValue(delay);
+    EXPECT_EQ(form_->SpinEditSendDelay.Increment(), step) << "delay " << delay;
+  }
+  // A value read from the settings file moves the step as well.
+  ASSERT_TRUE(form_->SpinEditSendDelay.SetValueText("20"));
+  EXPECT_EQ(form_->SpinEditSendDelay.Increment(), 5);
+
+  EXPECT_EQ(form_->SpinEditPacketLength.Increment(), 64);
+  form_->SpinEditDeltaLenght.SetValue(1);
+  EXPECT_EQ(form_->SpinEditPacketLength.Increment(), 1);
+  form_->SpinEditDeltaLenght.SetValue(100);
+  EXPECT_EQ(form_->SpinEditPacketLength.Increment(), 100);
+}
+
+TEST(SenderDelayStepTest, OneUpToTenFiveUpToThirtyTenAbove) {
+  const struct {
+    int delay, step;
+  } cases[] = {{1, 1}, {9, 1}, {10, 1}, {11, 5}, {15, 5}, {29, 5}, {30, 5}, {31, 10}, {100, 10}, {10000, 10}};
+  for (const auto& c : cases) EXPECT_EQ(TFormSENDPkts::SendDelayStep(c.delay), c.step) << "delay " << c.delay;
 }
 
 }  // namespace

@@ -48,13 +48,24 @@ uint64_t VirtualTime::TickCount() const {
 }
 
 LocalDateTime VirtualTime::Now() const {
+  const int64_t since = static_cast<int64_t>(now_) + dateTimeStep_;
+  int64_t days = since / 86400000;
+  int64_t ms = since % 86400000;
+  if (ms < 0) {
+    ms += 86400000;
+    --days;
+  }
   LocalDateTime t = start_;
-  t.Millisecond += static_cast<int>(now_ % 1000);
-  t.Second += static_cast<int>((now_ / 1000) % 60);
-  t.Minute += static_cast<int>((now_ / 60000) % 60);
-  t.Hour += static_cast<int>(now_ / 3600000 % 24);
-  t.Day += static_cast<int>(now_ / 86400000);
+  t.Millisecond += static_cast<int>(ms % 1000);
+  t.Second += static_cast<int>((ms / 1000) % 60);
+  t.Minute += static_cast<int>((ms / 60000) % 60);
+  t.Hour += static_cast<int>(ms / 3600000);
+  t.Day += static_cast<int>(days);
   return NormalizeDateTime(t);
+}
+
+void VirtualTime::StepDateTime(int64_t ms) {
+  dateTimeStep_ += ms;
 }
 
 void VirtualTime::Post(std::function<void()> fn) {

@@ -36,6 +36,9 @@ class VirtualTime final : public Clock, public Scheduler {
   void Advance(uint64_t ms);
   // Runs posted work without moving time.
   void RunPosted();
+  // Moves the local date-time by ms (negative: back) and nothing else: the counters stay
+  // and no timer fires, as when the wall clock is corrected (NTP, daylight saving).
+  void StepDateTime(int64_t ms);
   // Number of armed timers.
   std::size_t ActiveTimers() const;
 
@@ -52,6 +55,7 @@ class VirtualTime final : public Clock, public Scheduler {
   bool FireNextDue(uint64_t until);
 
   uint64_t now_ = 0;
+  int64_t dateTimeStep_ = 0;  // the sum of StepDateTime
   uint32_t counterAtStart_;
   LocalDateTime start_;
   uint64_t nextSequence_ = 0;

@@ -31,6 +31,7 @@
 #include "common/headless_dialogs.h"
 #include "common/help.h"
 #include "common/program_dir.h"
+#include "common/qt/headless_messages.h"
 #include "common/qt/qt_scheduler.h"
 #include "common/services.h"
 #include "common/toolkit_texts.h"
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
   // Headless runs still get a QApplication (charts are drawn into files later), on the
   // offscreen platform, which needs no display.
   if (options.Headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's notes stay off standard error headless; its warnings go to the detailed log.
+  if (options.Headless) {
+    corv::InstallHeadlessQtMessageHandler([](const std::string& text) {
+      if (corv::InstalledProgramLog()) corv::WriteDetailedLogLine("Qt: " + text);
+    });
+  }
   corv::CorvApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corv"));
   QApplication::setApplicationDisplayName(QStringLiteral("Corvameter"));

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
@@ -181,7 +182,9 @@ void FormBinder::BindControl(Control& control) {
       }
       break;
     }
-    case ControlKind::Label: fits = qobject_cast<QLabel*>(w); break;
+    // A label's caption is a label's text or a group box's title.
+    case ControlKind::Label: fits = qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w); break;
+    case ControlKind::Gauge: fits = qobject_cast<QProgressBar*>(w); break;
     case ControlKind::Memo: fits = qobject_cast<QPlainTextEdit*>(w); break;
     case ControlKind::Grid: {
       auto* table = qobject_cast<QTableView*>(w);
@@ -315,13 +318,32 @@ void FormBinder::Refresh(Control* control, ControlChange change, int row) {
       break;
     }
     case ControlKind::Label: {
-      auto* label = static_cast<QLabel*>(w);
       auto* model = static_cast<Label*>(control);
+      if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (change == ControlChange::Caption) group->setTitle(Q(model->Caption()));
+        break;
+      }
+      auto* label = static_cast<QLabel*>(w);
       if (change == ControlChange::Caption) {
         label->setText(Q(model->Caption()));
         label->setStyleSheet(model->Color() == DefaultColor
                                  ? QString()
                                  : QStringLiteral("color: #%1;").arg(model->Color() & 0xFFFFFF, 6, 16, QChar('0')));
+      }
+      break;
+    }
+    case ControlKind::Gauge: {
+      auto* bar = static_cast<QProgressBar*>(w);
+      auto* model = static_cast<Gauge*>(control);
+      if (change == ControlChange::Items || change == ControlChange::Value) {
+        bar->setRange(model->MinValue(), model->MaxValue());
+        bar->setValue(model->Value());
+      }
+      if (change == ControlChange::Caption) {
+        bar->setStyleSheet(model->Color() == DefaultColor
+                               ? QString()
+                               : QStringLiteral("QProgressBar::chunk { background-color: #%1; }")
+                                     .arg(model->Color() & 0xFFFFFF, 6, 16, QChar('0')));
       }
       break;
     }

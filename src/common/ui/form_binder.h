@@ -2,7 +2,9 @@
 // Binds a window model (Form) to Qt widgets by name: every control finds the widget
 // whose objectName is the control's name, the widget shows the control's state, and
 // what the user does reaches the control (and so the model's handler). One binder
-// serves every window of the program; views only lay out widgets.
+// serves every window of the program; views only lay out widgets. Besides the obvious
+// pairs, a gauge shows as a progress bar (range, value, colour), a spin edit's step
+// follows the model's increment, and a label bound to a group box is its title.
 //
 // Window thread only. The binder must not outlive the form or the window.
 #include <QObject>

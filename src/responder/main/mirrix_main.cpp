@@ -18,6 +18,7 @@
 #include "common/command_line.h"
 #include "common/headless_dialogs.h"
 #include "common/program_dir.h"
+#include "common/qt/headless_messages.h"
 #include "common/qt/qt_scheduler.h"
 #include "common/services.h"
 #include "common/ui/qt_dialogs.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
   }
   if (!HasDisplay()) options.Headless = true;
 
+  // Qt's notes stay off standard error headless.
+  if (options.Headless) corv::InstallHeadlessQtMessageHandler();
   std::unique_ptr<QCoreApplication> app;
   std::function<void(std::function<void(const std::string&)>)> setExceptionHandler;
   if (options.Headless) {

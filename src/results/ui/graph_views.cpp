@@ -173,14 +173,7 @@ TimeGraphView::TimeGraphView(TGraphWindow& form, QWidget* parent)
   layout->addWidget(chartView_, 1);
   layout->addWidget(pageBox_);
 
-  // The page box is a group box whose title is the model's page caption; the binder
-  // binds captions to labels, so the view keeps this one itself.
-  pageBox_->setTitle(Q(form.GroupBoxSelectPage.Caption()));
-  formSubscription_ = form.Subscribe([this](Control* control, ControlChange change, int) {
-    if (control == &form_.GroupBoxSelectPage && change == ControlChange::Caption) {
-      pageBox_->setTitle(Q(form_.GroupBoxSelectPage.Caption()));
-    }
-  });
+  // The page box's title is the model's page caption (bound by name).
   chartSubscription_ = form.Chart().Subscribe([this] { ScheduleRefresh(); });
   binder_ = new FormBinder(form, this);
   BuildChart();
@@ -189,7 +182,6 @@ TimeGraphView::TimeGraphView(TGraphWindow& form, QWidget* parent)
 
 TimeGraphView::~TimeGraphView() {
   form_.Chart().Unsubscribe(chartSubscription_);
-  form_.Unsubscribe(formSubscription_);
 }
 
 void TimeGraphView::showEvent(QShowEvent* event) {

@@ -87,7 +87,6 @@ class TimeGraphView final : public QWidget {
   std::map<Rgb, QScatterSeries*> marks_;  // the point marks by colour
   QStackedBarSeries* bars_ = nullptr;
   int chartSubscription_ = 0;
-  int formSubscription_ = 0;
   bool refreshPending_ = false;
   bool stale_ = true;  // the model changed while the window was hidden
 };

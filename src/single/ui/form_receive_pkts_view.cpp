@@ -41,10 +41,8 @@ int AddRows(QGridLayout* grid, QWidget* parent, std::initializer_list<std::pair<
   return row;
 }
 
-QProgressBar* Gauge(const char* name, QWidget* parent) {
+QProgressBar* GaugeBar(const char* name, QWidget* parent) {
   auto* bar = Named<QProgressBar>(name, parent);
-  bar->setRange(0, 100);
-  bar->setValue(0);
   bar->setFormat(QStringLiteral("%p %"));
   return bar;
 }
@@ -95,8 +93,7 @@ FormReceivePktsView::FormReceivePktsView(TFormReceivePkts& form, QWidget* parent
                      {"Last frame length:", "LblLastFrameLength"},
                      {"Echoed frames:", "LblEchoedFrames"},
                      {"Source:", "LblSource"}});
-  gauge_ = Gauge("GaugeReceived", total);
-  totalGrid->addWidget(gauge_, row++, 0, 1, 2);
+  totalGrid->addWidget(GaugeBar("GaugeReceived", total), row++, 0, 1, 2);
   totalGrid->addWidget(Named<QLabel>("LblBoxResets", total), row++, 0, 1, 2);
 
   // Delay of the own frames.
@@ -125,8 +122,7 @@ FormReceivePktsView::FormReceivePktsView(TFormReceivePkts& form, QWidget* parent
                  {"Max. lost in a row:", "LblIntervalMaxLostInARow"},
                  {"Last lost in a row:", "LblIntervalLastLostInARow"}},
                 2);
-  intervalGauge_ = Gauge("GaugeIntervalReceived", interval);
-  intervalGrid->addWidget(intervalGauge_, row++, 0, 1, 2);
+  intervalGrid->addWidget(GaugeBar("GaugeIntervalReceived", interval), row++, 0, 1, 2);
   row = AddRows(intervalGrid, interval,
                 {{"Min. jitter (ms):", "LblIntervalMinJitter"},
                  {"Max. jitter (ms):", "LblIntervalMaxJitter"},
@@ -165,22 +161,6 @@ FormReceivePktsView::FormReceivePktsView(TFormReceivePkts& form, QWidget* parent
   layout->addLayout(bottom);
 
   binder_ = new FormBinder(form, this);
-  // The gauges are progress bars, which the binder does not know: they follow here.
-  RefreshGauge(form_.GaugeReceived, gauge_);
-  RefreshGauge(form_.GaugeIntervalReceived, intervalGauge_);
-  subscription_ = form_.Subscribe([this](Control* control, ControlChange, int) {
-    if (control == &form_.GaugeReceived) RefreshGauge(form_.GaugeReceived, gauge_);
-    if (control == &form_.GaugeIntervalReceived) RefreshGauge(form_.GaugeIntervalReceived, intervalGauge_);
-  });
-}
-
-FormReceivePktsView::~FormReceivePktsView() {
-  form_.Unsubscribe(subscription_);
-}
-
-void FormReceivePktsView::RefreshGauge(const SpinEdit& gauge, QProgressBar* bar) {
-  bar->setValue(gauge.Value());
-  bar->setVisible(gauge.Visible());
 }
 
 void FormReceivePktsView::closeEvent(QCloseEvent* event) {

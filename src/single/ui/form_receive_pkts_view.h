@@ -1,7 +1,6 @@
 #pragma once
 // The receiver window's widgets. All behaviour lives in TFormReceivePkts; this lays out
-// widgets named after its controls, binds them, and shows the two gauges as progress
-// bars.
+// widgets named after its controls (the two gauges as progress bars) and binds them.
 //
 // Window thread only.
 #include <QWidget>
@@ -9,7 +8,6 @@
 #include "single/form_receive_pkts.h"
 
 class QCloseEvent;
-class QProgressBar;
 
 namespace corv {
 
@@ -19,7 +17,6 @@ class FormReceivePktsView final : public QWidget {
   Q_OBJECT
  public:
   explicit FormReceivePktsView(TFormReceivePkts& form, QWidget* parent = nullptr);
-  ~FormReceivePktsView() override;
   FormBinder& Binder() { return *binder_; }
 
  protected:
@@ -27,13 +24,8 @@ class FormReceivePktsView final : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void RefreshGauge(const SpinEdit& gauge, QProgressBar* bar);
-
   TFormReceivePkts& form_;
   FormBinder* binder_;
-  QProgressBar* gauge_;
-  QProgressBar* intervalGauge_;
-  int subscription_ = 0;
 };
 
 }  // namespace corv

@@ -71,13 +71,11 @@ FormSendPktsView::FormSendPktsView(TFormSENDPkts& form, QWidget* parent) : QWidg
   auto* frames = new QGridLayout;
   row = 0;
   frames->addWidget(new QLabel(QStringLiteral("Packet Length:"), this), row, 0);
-  packetLength_ = Named<QSpinBox>("SpinEditPacketLength", this);
-  frames->addWidget(packetLength_, row, 1);
+  frames->addWidget(Named<QSpinBox>("SpinEditPacketLength", this), row, 1);
   frames->addWidget(new QLabel(QStringLiteral("Delta:"), this), row, 2);
   frames->addWidget(Named<QSpinBox>("SpinEditDeltaLenght", this), row++, 3);
   frames->addWidget(new QLabel(QStringLiteral("Delay (ms):"), this), row, 0);
-  sendDelay_ = Named<QSpinBox>("SpinEditSendDelay", this);
-  frames->addWidget(sendDelay_, row, 1);
+  frames->addWidget(Named<QSpinBox>("SpinEditSendDelay", this), row, 1);
   frames->addWidget(new QLabel(QStringLiteral("Gap (µs):"), this), row, 2);
   frames->addWidget(Named<QSpinBox>("SpinEditGap", this), row++, 3);
   frames->addWidget(Radio("RadioGroupBurst", this), row, 0, 2, 1);
@@ -92,10 +90,10 @@ FormSendPktsView::FormSendPktsView(TFormSENDPkts& form, QWidget* parent) : QWidg
   frames->addWidget(Named<QCheckBox>("CheckBoxStopAfterxPackets", this), row, 0, 1, 2);
   frames->addWidget(Named<QLineEdit>("EditStopPacketsCount", this), row++, 2);
 
-  // Current figures.
-  auto* current = new QGridLayout;
+  // Current figures, in the group box whose title names the link speed.
+  auto* currentBox = Named<QGroupBox>("GroupBoxCurrent", this);
+  auto* current = new QGridLayout(currentBox);
   row = 0;
-  current->addWidget(Named<QLabel>("GroupBoxCurrent", this), row++, 0, 1, 4);
   const char* figures[][2] = {{"Frames sent:", "LblFramesSent"},
                               {"Frames/Sec:", "LblFramesPerSecond"},
                               {"KBytes sent:", "LblKBytesSent"},
@@ -107,9 +105,7 @@ FormSendPktsView::FormSendPktsView(TFormSENDPkts& form, QWidget* parent) : QWidg
   row += 2;
   current->addWidget(new QLabel(QStringLiteral("Network load:"), this), row, 0);
   current->addWidget(Named<QLabel>("LblNetworkLoad", this), row, 1);
-  gauge_ = Named<QProgressBar>("GaugeNetworkLoad", this);
-  gauge_->setRange(0, 100);
-  current->addWidget(gauge_, row++, 2, 1, 2);
+  current->addWidget(Named<QProgressBar>("GaugeNetworkLoad", this), row++, 2, 1, 2);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Named<QPushButton>("BtnStartSEND", this));
@@ -127,7 +123,7 @@ FormSendPktsView::FormSendPktsView(TFormSENDPkts& form, QWidget* parent) : QWidg
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(dest);
   layout->addLayout(frames);
-  layout->addLayout(current);
+  layout->addWidget(currentBox);
   layout->addStretch();
   layout->addLayout(buttons);
   layout->addWidget(status);
@@ -139,16 +135,6 @@ FormSendPktsView::FormSendPktsView(TFormSENDPkts& form, QWidget* parent) : QWidg
   statusBar_->installEventFilter(this);
 
   binder_ = new FormBinder(form, this);
-  subscription_ = form.Subscribe([this](Control* c, ControlChange, int) {
-    if (c == &form_.GaugeNetworkLoad) RefreshGauge();
-    if (c == &form_.SpinEditDeltaLenght || c == &form_.SpinEditSendDelay) RefreshSteps();
-  });
-  RefreshGauge();
-  RefreshSteps();
-}
-
-FormSendPktsView::~FormSendPktsView() {
-  form_.Unsubscribe(subscription_);
 }
 
 bool FormSendPktsView::eventFilter(QObject* watched, QEvent* event) {
@@ -157,17 +143,6 @@ bool FormSendPktsView::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void FormSendPktsView::RefreshGauge() {
-  gauge_->setValue(form_.GaugeNetworkLoad.Value());
-  gauge_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #%1; }")
-                            .arg(form_.GaugeColor() & 0xFFFFFF, 6, 16, QChar('0')));
-}
-
-void FormSendPktsView::RefreshSteps() {
-  packetLength_->setSingleStep(form_.PacketLengthStep());
-  sendDelay_->setSingleStep(TFormSENDPkts::SendDelayStep(form_.SpinEditSendDelay.Value()));
 }
 
 }  // namespace corv
