@@ -159,7 +159,16 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
       services_(services),
       settings_(settings),
       folders_(folders) {
-  // Where each setting lives in the settings file, in the file's order.
+  DeclareStorage();
+  SetHints();
+  PrepareLoopbackMeasurementButtons();
+  SetDefaults();
+  ConnectHandlers();
+  RegisterWithSettings();
+}
+
+// Where each setting lives in the settings file, in the file's order.
+void TFormConf::DeclareStorage() {
   CheckBoxAutoOpenMissingPacketGraphOnProfileStart.SetStorage("Receive", "AutoOpenMissingPacketGraph");
   CheckBoxAutoOpenPercentageGraphOnProfileStart.SetStorage("Receive", "AutoOpenPercentageGraph");
   CheckBoxAutoOpenDelayGraphOnProfileStart.SetStorage("Receive", "AutoOpenDelayGraph");
@@ -215,7 +224,9 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
   CheckBoxHideMainFormWhenProfileFormOpen.SetStorage("Misc", "HideMainFormWhenProfileFormOpen");
   SpinEditMaxLogSize.SetStorage("Misc", "MaxLogSize");
   CheckBoxUseXPStyle.SetStorage("Misc", "UseXPStyle");
+}
 
+void TFormConf::SetHints() {
   SpinEditReceiveWindowSize.SetHint("If a receive window > 1 is used packets may arrive in a wrong sequence.");
   CheckBoxCancelDefectFileReceive.SetHint("Defect file will be deleted.");
   SpinEditSimulateMissingPacketsPercentage.SetHint("Simulate packet loss.");
@@ -229,14 +240,21 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
     s->SetHint("Set number of values to display on one page.");
   }
   BtnEditTestTypes.SetHint("Edit existing predefinded testtypes or add new ones");
+}
+
+// Both measurements stay off until the window is shown and finds the sender, the receiver
+// and the test sequences closed.
+void TFormConf::PrepareLoopbackMeasurementButtons() {
   BtnDetermineMaxDelayWithNetworkCard.SetEnabled(false);
   BtnDetermineMaxDelayWithNetworkCard.SetHint(kMeasurementHint);
   BtnDetermineMaxDelayWithoutNetworkCard.SetEnabled(false);
   BtnDetermineMaxDelayWithoutNetworkCard.SetHint(kMeasurementHint);
   BtnDetermineMaxDelayWithNetworkCard.OnClick = [this] { BtnDetermineMaxDelayWithNetworkCardClick(); };
   BtnDetermineMaxDelayWithoutNetworkCard.OnClick = [this] { BtnDetermineMaxDelayWithoutNetworkCardClick(); };
+}
 
-  // FormCreate: defaults that depend on the folders, the lists, the first page.
+// Defaults that depend on the folders, the lists, the first page.
+void TFormConf::SetDefaults() {
   LMDFileOpenEditSQLiteDatabaseName.SetText(folders_.ReportDir + "CorvameterTests.db");
   LMDFileOpenLogSQLCommands.SetText(folders_.ReportDir + "CorvameterTests-SQL.log");
   LMDFileOpenLogCommandsToSDF.SetText(folders_.ReportDir + "CorvameterTests-SDF.log");
@@ -246,7 +264,9 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
   ComboBoxMessagePriority.SetItemIndex(2);
   SetActivePage(ConfPage::NetworkTests);
   FillDistributionGrid();
+}
 
+void TFormConf::ConnectHandlers() {
   BtnOk.OnClick = [this] { BtnOkClick(); };
   BtnCancel.OnClick = [this] { BtnCancelClick(); };
   BtnHelp.OnClick = [this] { BtnHelpClick(); };
@@ -294,7 +314,9 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
   }
   SpinEditMaxLogSize.OnChange = logSwitch;
   EnableLinked();
+}
 
+void TFormConf::RegisterWithSettings() {
   cancelClasses_ = *settings_.Distribution;
   SettingsClient client;
   client.Window = this;

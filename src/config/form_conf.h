@@ -254,6 +254,13 @@ class TFormConf final : public Form {
   void OnShow() override;
 
  private:
+  // The constructor's steps, in its order.
+  void DeclareStorage();
+  void SetHints();
+  void PrepareLoopbackMeasurementButtons();
+  void SetDefaults();
+  void ConnectHandlers();
+  void RegisterWithSettings();
   void AfterLoad(const IniFile& ini, std::vector<std::string>& rejected, std::vector<std::string>& errors);
   void AfterSave(IniFile& ini, SettingsTarget target, std::vector<std::string>& errors);
   void Loaded();

@@ -97,6 +97,12 @@ TFormNetworkConfigSnoop::TFormNetworkConfigSnoop(const Services& services, TChos
       link_(link),
       programDir_(std::move(programDir)) {
   for (Edit* e : {&EditRouterMACAddr, &EditDNSServer1MACAddr, &EditDNSServer2MACAddr}) e->SetHint("Will be set by ARP");
+  ConnectHandlers();
+  BtnRestore.SetEnabled(false);
+  FormCreate();
+}
+
+void TFormNetworkConfigSnoop::ConnectHandlers() {
   ComboBoxAdapterNames.OnChange = [this] {
     if (!settingFields_) ComboBoxAdapterNamesChange();
   };
@@ -118,8 +124,6 @@ TFormNetworkConfigSnoop::TFormNetworkConfigSnoop(const Services& services, TChos
   BtnOk.OnClick = [this] { BtnOkClick(); };
   BtnCancel.OnClick = [this] { BtnCancelClick(); };
   BtnHelp.OnClick = [this] { BtnHelpClick(); };
-  BtnRestore.SetEnabled(false);
-  FormCreate();
 }
 
 TFormNetworkConfigSnoop::~TFormNetworkConfigSnoop() {
@@ -362,7 +366,14 @@ void TFormNetworkConfigSnoop::SelectNetworkAdapter() {
     UpdateStatusLamp();
     return;
   }
-  int index = std::max(ComboBoxAdapterNames.ItemIndex(), 0);
+  link_.ChosenAdapter = OpenAdapterOrNext(std::max(ComboBoxAdapterNames.ItemIndex(), 0));
+  TakeAdapterAddresses();
+  FillFromWindowsConfig();
+  UpdateStatusLamp();
+}
+
+// An adapter that cannot be opened gives way to the next one in the list, once.
+int TFormNetworkConfigSnoop::OpenAdapterOrNext(int index) {
   adapter_.SelectAdapter(index);
   if (!adapter_.Selected().Error.empty()) {
     LblSnoopAdapterInfo.SetCaption(adapter_.Selected().Error);
@@ -384,36 +395,41 @@ void TFormNetworkConfigSnoop::SelectNetworkAdapter() {
       }
     }
   }
-  link_.ChosenAdapter = index;
+  return index;
+}
+
+void TFormNetworkConfigSnoop::TakeAdapterAddresses() {
   const TSelectedAdapter& s = adapter_.Selected();
   LocalNetwork.OwnMac = s.CurrentMac;
   LocalNetwork.PermanentMac = s.PermanentMac;
   LocalNetwork.LinkSpeed = s.LinkSpeed;
   if (AllZero(LocalNetwork.OwnMac)) {
-    const TOsIpView& view = os_.View();
-    const int i = view.IndexOfDescription(ComboBoxAdapterNames.SelectedText());
-    if (i < 0) {
-      LblSnoopAdapterInfo.SetCaption("Adaptername not found in IPCFG list.");
-    } else {
-      const std::string& text = view.Adapters[static_cast<std::size_t>(i)].HardwareAddress;
-      const TMacFromText mac = TextToMac(text);
-      if (mac.ok && text.size() == 12) {
-        LocalNetwork.OwnMac = mac.mac;
-        adapter_.SetCurrentMac(mac.mac);
-        LblSnoopAdapterInfo.SetCaption(" MAC " + Vocabulary("CmtAddress") + ": " + MacToText(mac.mac) +
-                                       "   (by IPCFG)");
-      } else {
-        LblSnoopAdapterInfo.SetCaption("Invalid MAC address in IPCFG list: \"" + text + "\"(Index " +
-                                       std::to_string(i) + ")");
-      }
-    }
+    TakeMacFromIpConfigListing();
   } else {
     LblSnoopAdapterInfo.SetCaption("System " + Vocabulary("CmtConfiguration") + ":   MAC " + Vocabulary("CmtAddress") +
                                    ": " + MacToText(LocalNetwork.OwnMac) + "\n" + "IP: " + IpToText(s.Ip) + "/" +
                                    IpToText(s.Mask) + ", Gateway: " + IpToText(s.Gateway));
   }
-  FillFromWindowsConfig();
-  UpdateStatusLamp();
+}
+
+// The adapter did not say its MAC address: the system's configuration listing may.
+void TFormNetworkConfigSnoop::TakeMacFromIpConfigListing() {
+  const TOsIpView& view = os_.View();
+  const int i = view.IndexOfDescription(ComboBoxAdapterNames.SelectedText());
+  if (i < 0) {
+    LblSnoopAdapterInfo.SetCaption("Adaptername not found in IPCFG list.");
+  } else {
+    const std::string& text = view.Adapters[static_cast<std::size_t>(i)].HardwareAddress;
+    const TMacFromText mac = TextToMac(text);
+    if (mac.ok && text.size() == 12) {
+      LocalNetwork.OwnMac = mac.mac;
+      adapter_.SetCurrentMac(mac.mac);
+      LblSnoopAdapterInfo.SetCaption(" MAC " + Vocabulary("CmtAddress") + ": " + MacToText(mac.mac) + "   (by IPCFG)");
+    } else {
+      LblSnoopAdapterInfo.SetCaption("Invalid MAC address in IPCFG list: \"" + text + "\"(Index " + std::to_string(i) +
+                                     ")");
+    }
+  }
 }
 
 void TFormNetworkConfigSnoop::FillFromWindowsConfig() {
@@ -578,7 +594,6 @@ void TFormNetworkConfigSnoop::TimerWaitingForARPTimer() {
 bool TFormNetworkConfigSnoop::ResolveNeighbourMac(const std::string& displayName, const TIpAddress& target,
                                                   bool showError) {
   EnsureTimers();
-  Scheduler& scheduler = services_.scheduler;
   if (!HasAdapters() || resolving_) {
     if (!HasAdapters()) RefuseWithoutAdapter(showError, texts_.CantResolveMac);
     return false;
@@ -587,35 +602,7 @@ bool TFormNetworkConfigSnoop::ResolveNeighbourMac(const std::string& displayName
   const bool wasOpen = LocalNetwork.AdapterOpen();
   TCaptureHandler* previous = adapter_.CaptureHandler();
   if (wasOpen) CloseChosenAdapter();
-  target_ = target;
-  catcher_.Disarm();
-  adapter_.SetCaptureHandler(&catcher_);
-  const bool open = OpenChosenAdapter(false);
-  catcher_.Arm(target);
-  TProbeFrame request;
-  BuildArpFrame(request, LocalNetwork.OwnMac, LocalNetwork.OwnMac, LocalNetwork.OwnIp, 1, target, BroadcastMac);
-  requestLength_ = std::min<std::size_t>(request.Length, sizeof(request_));
-  std::memcpy(request_, request.Bytes.data(), requestLength_);
-  if (open) {
-    timerSendArp_->SetInterval(kFirstRequestMs);
-    timerSendArp_->Start();
-    timerWaitingForArp_->SetInterval(kWaitForArpMs);
-    timerWaitingForArp_->Start();
-    while (timerWaitingForArp_->Active()) {
-      scheduler.ProcessPending();
-      if (catcher_.Answered()) {
-        TakeAnswer();
-        break;
-      }
-      if (timerWaitingForArp_->Active()) scheduler.Sleep(kPollMs);
-    }
-  } else {
-    Edit* display = nullptr;
-    if (TMacAddress* mac = NeighbourMacFor(target, &display)) *mac = NoMac;
-  }
-  timerSendArp_->Stop();
-  catcher_.Disarm();
-  CloseChosenAdapter();
+  AskForNeighbourMac(target);
   Edit* display = nullptr;
   const TMacAddress* mac = NeighbourMacFor(target, &display);
   const bool result = mac != nullptr && *mac != NoMac;
@@ -623,13 +610,61 @@ bool TFormNetworkConfigSnoop::ResolveNeighbourMac(const std::string& displayName
     services_.dialogs.Message(MsgIcon::Warning,
                               texts_.CantResolveMac + " (" + displayName + ": " + IpToText(target) + ")");
   }
+  RestoreCapture(previous, wasOpen);
+  resolving_ = false;
+  return result;
+}
+
+// Opens the chosen adapter for the ARP catcher alone, asks and waits for the answer;
+// without an open adapter the neighbour's MAC address is forgotten. Leaves the adapter closed.
+void TFormNetworkConfigSnoop::AskForNeighbourMac(const TIpAddress& target) {
+  target_ = target;
+  catcher_.Disarm();
+  adapter_.SetCaptureHandler(&catcher_);
+  const bool open = OpenChosenAdapter(false);
+  catcher_.Arm(target);
+  PrepareArpRequest(target);
+  if (open) {
+    WaitForArpAnswer();
+  } else {
+    Edit* display = nullptr;
+    if (TMacAddress* mac = NeighbourMacFor(target, &display)) *mac = NoMac;
+  }
+  timerSendArp_->Stop();
+  catcher_.Disarm();
+  CloseChosenAdapter();
+}
+
+void TFormNetworkConfigSnoop::PrepareArpRequest(const TIpAddress& target) {
+  TProbeFrame request;
+  BuildArpFrame(request, LocalNetwork.OwnMac, LocalNetwork.OwnMac, LocalNetwork.OwnIp, 1, target, BroadcastMac);
+  requestLength_ = std::min<std::size_t>(request.Length, sizeof(request_));
+  std::memcpy(request_, request.Bytes.data(), requestLength_);
+}
+
+void TFormNetworkConfigSnoop::WaitForArpAnswer() {
+  Scheduler& scheduler = services_.scheduler;
+  timerSendArp_->SetInterval(kFirstRequestMs);
+  timerSendArp_->Start();
+  timerWaitingForArp_->SetInterval(kWaitForArpMs);
+  timerWaitingForArp_->Start();
+  while (timerWaitingForArp_->Active()) {
+    scheduler.ProcessPending();
+    if (catcher_.Answered()) {
+      TakeAnswer();
+      break;
+    }
+    if (timerWaitingForArp_->Active()) scheduler.Sleep(kPollMs);
+  }
+}
+
+// Gives the capture back to whoever had it before the ARP question.
+void TFormNetworkConfigSnoop::RestoreCapture(TCaptureHandler* previous, bool reopen) {
   adapter_.SetCaptureHandler(previous);
-  if (wasOpen) {
+  if (reopen) {
     OpenChosenAdapter(false);
     Wait(kReopenPauseMs);
   }
-  resolving_ = false;
-  return result;
 }
 
 bool TFormNetworkConfigSnoop::ResolveWithRetry(const std::string& displayName, const TIpAddress& target,

@@ -170,6 +170,16 @@ class TFormNetworkConfigSnoop final : public Form {
   void OnHide() override { FormClose(); }
 
  private:
+  void ConnectHandlers();
+  // The steps of SelectNetworkAdapter after the adapter list was found not empty.
+  int OpenAdapterOrNext(int index);
+  void TakeAdapterAddresses();
+  void TakeMacFromIpConfigListing();
+  // The steps of ResolveNeighbourMac.
+  void AskForNeighbourMac(const TIpAddress& target);
+  void PrepareArpRequest(const TIpAddress& target);
+  void WaitForArpAnswer();
+  void RestoreCapture(TCaptureHandler* previous, bool reopen);
   std::vector<ComboBox*> AddressFields();
   bool AddressesValid() const;
   void SetField(ComboBox& field, const std::string& text);

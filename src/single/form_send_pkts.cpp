@@ -480,25 +480,46 @@ bool TFormSENDPkts::GetMACAddressFromDestination() {
 // Start and stop
 
 void TFormSENDPkts::BtnStartSENDClick() {
-  // 1.
   if (access_.Dispatch().WaitingForArp.load()) return;
   if (senderRunning_) return;
-  TSendRunSettings& s = run_.Settings;
   const TDestinationType type = DestinationType();
   const bool ip = type != TDestinationType::Mac;
   const bool fileMode = !ip && RadioGroupPacketDataMode.ItemIndex() == 1;
 
-  // 2.
   minFramesPerSecond_ = 0;
-  if (fileMode) {
-    std::error_code ec;
-    if (transferFile_.empty() || !std::filesystem::is_regular_file(transferFile_, ec)) {
-      BtnSelectFileClick();
-      return;
-    }
-  }
+  if (fileMode && !TransferFileChosen()) return;
+  const std::string ipText = TakeLoopbackDestination(ip);
+  if (ip && !ResolveDestinationIp(ipText)) return;
+  if (!TakeUdpPort(type)) return;
+  run_.ResetCounters();
+  if (!FindDestinationMac(ip)) return;
+  if (!CheckFields()) return;
+  TakeFrameSettings(type, fileMode);
+  if (!OpenSenderAdapter()) return;
+  access_.Dispatch().IgnoreOwnFrames.store(run_.Settings.DestMac != local_.OwnMac);
+  destinationText_ = Utf8Left(ip ? ComboBoxDestIPAddr.Text() : ComboBoxDestMACAddr.Text(), kDestinationTextMax);
+  if (!PrepareFirstFrame(fileMode)) return;
+  run_.SendThisPacket();
+  WarnOfSimulatedLoss();
+  ArmStartDelay(fileMode);
+  if (conf_.CheckBoxAnimation.Checked() && links_.StartAnimation) links_.StartAnimation();
+  MarkSenderRunning();
+  StartReceiverWithSender();
+  StoreDestAddrInList();
+  if (type == TDestinationType::IpUdp && udpSocket_ < 0 && getprotobyname("udp") != nullptr) OpenUdpSocket();
+}
 
-  // 3.
+bool TFormSENDPkts::TransferFileChosen() {
+  std::error_code ec;
+  if (transferFile_.empty() || !std::filesystem::is_regular_file(transferFile_, ec)) {
+    BtnSelectFileClick();
+    return false;
+  }
+  return true;
+}
+
+std::string TFormSENDPkts::TakeLoopbackDestination(bool ip) {
+  TSendRunSettings& s = run_.Settings;
   s.LoopbackTest = false;
   LblIPAddr.SetCaption(NoIpText);
   const std::string ipText = Trim(ComboBoxDestIPAddr.Text());
@@ -510,9 +531,12 @@ void TFormSENDPkts::BtnStartSENDClick() {
   } else if (ip && ipText == "127.0.0.1") {
     s.DestIp = local_.OwnIp;
   }
+  return ipText;
+}
 
-  // 4.
-  if (ip && !s.LoopbackTest && ipText != "127.0.0.1") {
+bool TFormSENDPkts::ResolveDestinationIp(const std::string& ipText) {
+  TSendRunSettings& s = run_.Settings;
+  if (!s.LoopbackTest && ipText != "127.0.0.1") {
     const std::string compact = RemoveChar(ipText, ' ');
     TIpAddress dest = NoIp;
     if (ParseDottedIp(compact, dest)) {
@@ -522,7 +546,7 @@ void TFormSENDPkts::BtnStartSENDClick() {
           "Please enter a valid destination IP-address or hostname in the \"address\" field.");
       const std::string own = IpToText(local_.OwnIp);
       ComboBoxDestIPAddr.SetText(own.substr(0, own.rfind('.') + 1));
-      return;
+      return false;
     } else {
       const std::size_t open = ipText.find('(');
       const std::string name = Trim(ipText.substr(0, open));
@@ -536,68 +560,70 @@ void TFormSENDPkts::BtnStartSENDClick() {
       if (!resolved) {
         ReportSenderError("Couldn´t resolve Hostname \"" + name + "\"");
         DoWait(1000);
-        return;
+        return false;
       }
       s.DestIp = *resolved;
       AddToList(ComboBoxDestIPAddr, ipText, true);
     }
   }
-  if (ip) LblIPAddr.SetCaption(IpToText(s.DestIp));
+  LblIPAddr.SetCaption(IpToText(s.DestIp));
+  return true;
+}
 
-  // 5.
+bool TFormSENDPkts::TakeUdpPort(TDestinationType type) {
+  TSendRunSettings& s = run_.Settings;
   uint64_t port = 0;
   if (type == TDestinationType::IpUdp && !s.LoopbackTest) {
     if (!ParseUnsigned(Trim(EditUDPPort.Text()), 65535, port)) {
       services_.dialogs.Information("Please enter a valid UDP port.");
-      return;
+      return false;
     }
   } else if (type == TDestinationType::IpUdp) {
     ParseUnsigned(Trim(EditUDPPort.Text()), 65535, port);
   }
   s.UdpPort = static_cast<uint16_t>(port);
+  return true;
+}
 
-  // 6.
-  run_.ResetCounters();
-
-  // 7.
-  if (!s.LoopbackTest && !determineDelay_.Active) {
+bool TFormSENDPkts::FindDestinationMac(bool ip) {
+  if (!run_.Settings.LoopbackTest && !determineDelay_.Active) {
     if (ip) {
-      if (!GetMACAddressFromDestination()) return;
+      if (!GetMACAddressFromDestination()) return false;
     } else {
       LblMACAddr.SetCaption(NormalizeMacEntry(ComboBoxDestMACAddr.Text()));
     }
   }
+  return true;
+}
 
-  // 8.
-  if (!CheckFields()) return;
+void TFormSENDPkts::TakeFrameSettings(TDestinationType type, bool fileMode) {
+  TSendRunSettings& s = run_.Settings;
+  const bool ip = type != TDestinationType::Mac;
   if (!ip || (!s.LoopbackTest && !determineDelay_.Active)) ParseMac(LblMACAddr.Caption(), s.DestMac);
   ParseMac(EditMACSourceAddr.Text(), s.SourceMac);
   s.OwnIp = local_.OwnIp;
   s.Type = type;
   s.FileMode = fileMode;
   s.Length = static_cast<uint16_t>(SpinEditPacketLength.Value());
+}
 
-  // 9.
+bool TFormSENDPkts::OpenSenderAdapter() {
   if (!access_.CheckIfOpenVantorAdapter()) {
     lastSenderError_ = "Sender could not open NDIS interface";
     LogMessage(TLogEntryType::Prg_Error, LogSource(), lastSenderError_);
-    return;
+    return false;
   }
   access_.Links().Sender.LinkSpeedMbit = access_.LinkSpeedMbit();
+  return true;
+}
 
-  // 10.
-  access_.Dispatch().IgnoreOwnFrames.store(s.DestMac != local_.OwnMac);
-
-  // 11.
-  destinationText_ = Utf8Left(ip ? ComboBoxDestIPAddr.Text() : ComboBoxDestMACAddr.Text(), kDestinationTextMax);
-
-  // 12. - 13.
+bool TFormSENDPkts::PrepareFirstFrame(bool fileMode) {
   const std::string fileName = FileNameOnly();
   if (fileMode) {
     std::string error;
     if (!run_.OpenTransferFile(transferFile_, error)) {
       services_.dialogs.Error("Error opening file " + transferFile_);
-      return;
+      return false;
     }
   }
   const TEtherType typeField = {HexToByte(EditTypeField.Text().substr(0, 2)),
@@ -611,11 +637,10 @@ void TFormSENDPkts::BtnStartSENDClick() {
     SetStatus("Starting to send byte pattern.");
     LogMessage(TLogEntryType::Sender_Status, LogSource(), "Sender started.");
   }
+  return true;
+}
 
-  // 14.
-  run_.SendThisPacket();
-
-  // 15.
+void TFormSENDPkts::WarnOfSimulatedLoss() {
   const int loss = conf_.SpinEditSimulateMissingPacketsPercentage.Value();
   if (loss > 0 && !conf_.MeasuringDelay) {
     const std::string first = "You have set up in the configuration to drop " + std::to_string(loss) + "% packets!";
@@ -623,18 +648,17 @@ void TFormSENDPkts::BtnStartSENDClick() {
     if (!runner_.Running) services_.dialogs.Message(MsgIcon::Warning, first + "\n" + second);
     LogMessage(TLogEntryType::Prg_Warning, "", first + " - " + second);
   }
+}
 
-  // 16.
+void TFormSENDPkts::ArmStartDelay(bool fileMode) {
   if (timerStart_) {
     timerStart_->SetInterval(fileMode ? StartDelayFileMs : StartDelayMs);
     timerStart_->Start();
   }
   if (timerDisplay_) timerDisplay_->Stop();
+}
 
-  // 17.
-  if (conf_.CheckBoxAnimation.Checked() && links_.StartAnimation) links_.StartAnimation();
-
-  // 18.
+void TFormSENDPkts::MarkSenderRunning() {
   ++runGeneration_;
   senderRunning_ = true;
   access_.Links().Sender.SenderRunning.store(true);
@@ -642,8 +666,9 @@ void TFormSENDPkts::BtnStartSENDClick() {
   run_.MarkStarted();
   LockWindow(true);
   if (links_.SetSendActivityVisible) links_.SetSendActivityVisible(true);
+}
 
-  // 19.
+void TFormSENDPkts::StartReceiverWithSender() {
   receiverStartedBySender_ = false;
   if (links_.ClearReceiverEcho) links_.ClearReceiverEcho();
   const bool receiverShown = links_.ReceiverVisible && links_.ReceiverVisible();
@@ -651,12 +676,6 @@ void TFormSENDPkts::BtnStartSENDClick() {
     links_.StartReceiver();
     receiverStartedBySender_ = true;
   }
-
-  // 20.
-  StoreDestAddrInList();
-
-  // 21.
-  if (type == TDestinationType::IpUdp && udpSocket_ < 0 && getprotobyname("udp") != nullptr) OpenUdpSocket();
 }
 
 void TFormSENDPkts::LockWindow(bool sending) {

@@ -242,6 +242,20 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   void ApplyDestinationType();
   void ApplyDataMode();
   void LockWindow(bool sending);
+  // The steps of BtnStartSENDClick, in the order it takes them; a step that returns
+  // false has already told the user why the sender does not start.
+  bool TransferFileChosen();
+  std::string TakeLoopbackDestination(bool ip);
+  bool ResolveDestinationIp(const std::string& ipText);
+  bool TakeUdpPort(TDestinationType type);
+  bool FindDestinationMac(bool ip);
+  void TakeFrameSettings(TDestinationType type, bool fileMode);
+  bool OpenSenderAdapter();
+  bool PrepareFirstFrame(bool fileMode);
+  void WarnOfSimulatedLoss();
+  void ArmStartDelay(bool fileMode);
+  void MarkSenderRunning();
+  void StartReceiverWithSender();
   void PublishLiveSettings();
   void ApplySendDelay();
   void StartSendTimer();

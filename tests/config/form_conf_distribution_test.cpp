@@ -9,8 +9,8 @@
 #include "config/distribution_classes.h"
 #include "config/form_conf.h"
 #include "config/settings.h"
+#include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
@@ -42,17 +42,16 @@ TEST(DistributionBorderText, OnlyWholeNumbersUpTo65535AreBorders) {
   }
 }
 
-class DistributionGridTest : public ServicesTest {
+class DistributionGridTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    ConfiguredWindowTest::SetUp();
+    OpenConf();
     conf_->OnDistributionChanged = [this] { ++redraws_; };
   }
   void TearDown() override {
     conf_.reset();
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
   const std::string& Cell(int col, int row) const { return conf_->StringGridConfigDistributionGraphics.Cell(col, row); }
   bool Type(int col, int row, const std::string& text) {
@@ -64,10 +63,6 @@ class DistributionGridTest : public ServicesTest {
     return ini;
   }
 
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<TFormConf> conf_;
   int redraws_ = 0;
 };
 

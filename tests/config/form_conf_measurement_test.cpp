@@ -7,18 +7,17 @@
 #include <memory>
 
 #include "config/form_conf.h"
+#include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
 
-class LoopbackMeasurementTest : public ServicesTest {
+class LoopbackMeasurementTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    ConfiguredWindowTest::SetUp();
+    OpenConf();
     FormConfLinks links;
     links.LoopbackMeasurementPossible = [this] { return possible_; };
     links.StartLoopbackMeasurement = [this](bool withCard) {
@@ -31,13 +30,9 @@ class LoopbackMeasurementTest : public ServicesTest {
   }
   void TearDown() override {
     conf_.reset();
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
 
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<TFormConf> conf_;
   bool possible_ = true;
   bool starts_ = true;
   std::string maxDelayText_ = "---";

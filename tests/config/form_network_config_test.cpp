@@ -8,6 +8,7 @@
 
 #include "common/ini_file.h"
 #include "common/program_dir.h"
+#include "common/vocabulary.h"
 #include "frames/probe_checks.h"
 #include "frames/probe_frames.h"
 #include "support/services_fixture.h"
@@ -225,6 +226,35 @@ TEST_F(FormNetworkConfigTest, AnAdapterThatCannotBeReadFallsBackToTheNextOne) {
   EXPECT_EQ(form_->LampPicture(), 3);
   EXPECT_EQ(form_->ComboBoxIPAddr.Text(), "---.---.---.---");
   EXPECT_EQ(form_->ImageLamp.Hint(), form_->Texts().LampOk);
+}
+
+// An adapter that does not say its MAC address takes it from the system's listing,
+// found by the adapter's description; a listing without it or with a bad address
+// leaves the address empty and says why.
+TEST_F(FormNetworkConfigTest, AnAdapterWithoutMacTakesItFromTheSystemListing) {
+  constexpr TMacAddress kListed{{0x02, 0, 0, 0, 0, 0x1A}};
+  const struct {
+    const char* ListedDescription;
+    const char* ListedMac;
+    TMacAddress Mac;
+    std::string Caption;
+  } cases[] = {
+      {"eth0 adapter", "02000000001A", kListed,
+       " MAC " + Vocabulary("CmtAddress") + ": " + MacToText(kListed) + "   (by IPCFG)"},
+      {"eth0 adapter", "02000000001", TMacAddress{}, "Invalid MAC address in IPCFG list: \"02000000001\"(Index 0)"},
+      {"eth0 adapter", "02000000001G", TMacAddress{}, "Invalid MAC address in IPCFG list: \"02000000001G\"(Index 0)"},
+      {"another adapter", "02000000001A", TMacAddress{}, "Adaptername not found in IPCFG list."},
+  };
+  for (const auto& c : cases) {
+    os_.Mutable().Adapters[0].Description = c.ListedDescription;
+    os_.Mutable().Adapters[0].HardwareAddress = c.ListedMac;
+    form_.reset();  // the window of the case before holds the adapter layer Make replaces
+    Make({{"eth0", "eth0 adapter", TMacAddress{}, ""}});
+    form_->SelectNetworkAdapter();
+    EXPECT_EQ(form_->LocalNetwork.OwnMac, c.Mac) << c.ListedMac;
+    EXPECT_EQ(adapter_->Selected().CurrentMac, c.Mac) << c.ListedMac;
+    EXPECT_EQ(form_->LblSnoopAdapterInfo.Caption(), c.Caption);
+  }
 }
 
 TEST_F(FormNetworkConfigTest, CheckAddressesStopsAtTheFirstInvalidFieldWithItsBox) {

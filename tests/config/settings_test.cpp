@@ -12,8 +12,8 @@
 #include "common/help.h"
 #include "config/form_conf.h"
 #include "config/start_parameters.h"
+#include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
@@ -119,16 +119,15 @@ class FakeChooser final : public ColorChooser {
   std::vector<Rgb> asked;
 };
 
-class SettingsTest : public ServicesTest {
+class SettingsTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    ConfiguredWindowTest::SetUp();
+    OpenConf();
   }
   void TearDown() override {
     conf_.reset();
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
   std::string Ini() const { return settings_.SettingsFile(); }
   IniFile ReadBack() const {
@@ -136,11 +135,6 @@ class SettingsTest : public ServicesTest {
     EXPECT_TRUE(ini.Load());
     return ini;
   }
-
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<TFormConf> conf_;
 };
 
 TEST_F(SettingsTest, EveryKeyIsWrittenWithItsDefaultAndReadBack) {
@@ -552,7 +546,7 @@ TEST_F(SettingsTest, OkChecksTheFoldersBeforeSaving) {
        "Cannot create directory for saving result files" + TempPath("blocker/results/") + "\""},
   };
   for (const auto& c : cases) {
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    OpenConf();
     conf_->Show();
     c.Set();
     dialogs_.Messages.clear();
@@ -563,7 +557,7 @@ TEST_F(SettingsTest, OkChecksTheFoldersBeforeSaving) {
     EXPECT_TRUE(conf_->Visible());
     EXPECT_FALSE(std::filesystem::exists(Ini()));
   }
-  conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+  OpenConf();
   conf_->Show();
   dialogs_.Messages.clear();
   conf_->BtnOk.Click();

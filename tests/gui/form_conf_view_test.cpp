@@ -15,35 +15,30 @@
 
 #include "common/ui/form_binder.h"
 #include "config/ui/form_conf_view.h"
+#include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
 
-class FormConfViewTest : public ServicesTest {
+class FormConfViewTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    form_ = std::make_unique<TFormConf>(services_, settings_, folders_);
-    view_ = std::make_unique<FormConfView>(*form_, &settings_.Placements);
+    ConfiguredWindowTest::SetUp();
+    OpenConf();
+    view_ = std::make_unique<FormConfView>(*conf_, &settings_.Placements);
   }
   void TearDown() override {
     view_.reset();
-    form_.reset();
-    ServicesTest::TearDown();
+    conf_.reset();
+    ConfiguredWindowTest::TearDown();
   }
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<TFormConf> form_;
   std::unique_ptr<FormConfView> view_;
 };
 
 TEST_F(FormConfViewTest, EveryControlIsBoundAndTheWindowShows) {
   EXPECT_TRUE(view_->Binder().Unbound().isEmpty()) << view_->Binder().Unbound().join(", ").toStdString();
-  form_->Show();
+  conf_->Show();
   EXPECT_TRUE(view_->isVisible());
   EXPECT_EQ(view_->windowTitle(), QStringLiteral("Configuration:"));
 
@@ -57,14 +52,14 @@ TEST_F(FormConfViewTest, EveryControlIsBoundAndTheWindowShows) {
   ASSERT_NE(echo, nullptr);
   EXPECT_EQ(echo->value(), 50);
   echo->setValue(120);
-  EXPECT_EQ(form_->SpinEditMaxEchoDelay.Value(), 120);
+  EXPECT_EQ(conf_->SpinEditMaxEchoDelay.Value(), 120);
 
   // Each tab is a page with its help anchor.
   QTabWidget* tabs = view_->Pages();
   ASSERT_EQ(tabs->count(), 9);
   tabs->setCurrentIndex(4);
-  EXPECT_EQ(form_->ActivePage(), ConfPage::GraphicsDistribution);
-  EXPECT_EQ(form_->HelpAnchor(), "#ConfigGraphicDistribution");
+  EXPECT_EQ(conf_->ActivePage(), ConfPage::GraphicsDistribution);
+  EXPECT_EQ(conf_->HelpAnchor(), "#ConfigGraphicDistribution");
 
   // The distribution grid shows its classes; a colour cell is painted in its class colour.
   auto* grid = view_->findChild<QTableView*>(QStringLiteral("StringGridConfigDistributionGraphics"));
@@ -83,7 +78,7 @@ TEST_F(FormConfViewTest, EveryControlIsBoundAndTheWindowShows) {
 }
 
 TEST_F(FormConfViewTest, BorderCellsAreTypedIntoAndRefuseWhatIsNoBorder) {
-  form_->Show();
+  conf_->Show();
   view_->Pages()->setCurrentIndex(4);
   auto* grid = view_->findChild<QTableView*>(QStringLiteral("StringGridConfigDistributionGraphics"));
   ASSERT_NE(grid, nullptr);

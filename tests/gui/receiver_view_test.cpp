@@ -17,7 +17,7 @@
 #include "results/program_log.h"
 #include "single/fake_capture_access.h"
 #include "single/ui/form_receive_pkts_view.h"
-#include "support/services_fixture.h"
+#include "support/configured_window_fixture.h"
 
 namespace corv::testing {
 namespace {
@@ -26,18 +26,15 @@ constexpr TMacAddress kOwnMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}};
 constexpr TMacAddress kPeerMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}};
 constexpr TIpAddress kPeerIp{{192, 168, 10, 20}};
 
-class ReceiverViewTest : public ServicesTest {
+class ReceiverViewTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    folders_.ProgramDir = folders_.ResultsDir = folders_.ReportDir = folders_.ConfigDir = TempPath("");
-    settings_.SetSettingsFile(TempPath("CORV.INI"));
-    settings_.Distribution = &classes_;
+    ConfiguredWindowTest::SetUp();
     log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     InstallProgramLog(log_.get());
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwnMac);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    OpenConf();
     form_ = std::make_unique<TFormReceivePkts>(services_, *access_, *conf_, settings_, runner_, determine_);
     view_ = std::make_unique<FormReceivePktsView>(*form_);
   }
@@ -48,7 +45,7 @@ class ReceiverViewTest : public ServicesTest {
     access_.reset();
     InstallProgramLog(nullptr);
     log_.reset();
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
   template <typename W>
   W* Widget(const char* name) const {
@@ -70,12 +67,8 @@ class ReceiverViewTest : public ServicesTest {
     form_->ProcessFrameRecord(r);
   }
 
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
   std::unique_ptr<ProgramLog> log_;
   std::unique_ptr<FakeCaptureAccess> access_;
-  std::unique_ptr<TFormConf> conf_;
   TSequenceRunnerState runner_;
   TDetermineDelayState determine_;
   std::unique_ptr<TFormReceivePkts> form_;

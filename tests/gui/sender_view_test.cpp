@@ -18,23 +18,20 @@
 #include "single/fake_capture_access.h"
 #include "single/form_send_pkts.h"
 #include "single/ui/form_send_pkts_view.h"
-#include "support/services_fixture.h"
+#include "support/configured_window_fixture.h"
 
 namespace corv::testing {
 namespace {
 
 constexpr TMacAddress kOwn{{0x02, 0, 0, 0, 0, 0x31}};
 
-class SenderViewTest : public ServicesTest {
+class SenderViewTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    folders_.ProgramDir = folders_.ResultsDir = folders_.ReportDir = folders_.ConfigDir = TempPath("");
-    settings_.SetSettingsFile(TempPath("CORV.INI"));
-    settings_.Passwords = PasswordStore(TempPath("keys/"));
+    ConfiguredWindowTest::SetUp();
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->LinkSpeed = 10;
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    OpenConf();
     local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
     local_->OwnMac = kOwn;
     form_ = std::make_unique<TFormSENDPkts>(services_, *access_, *conf_, settings_, *local_, runner_, determine_,
@@ -49,17 +46,14 @@ class SenderViewTest : public ServicesTest {
     local_.reset();
     conf_.reset();
     access_.reset();
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
   template <typename W>
   W* Widget(const char* name) const {
     return view_->findChild<W*>(QString::fromLatin1(name));
   }
 
-  ProgramFolders folders_;
-  TSettings settings_;
   std::unique_ptr<FakeCaptureAccess> access_;
-  std::unique_ptr<TFormConf> conf_;
   std::unique_ptr<TLocalNetwork> local_;
   TSequenceRunnerState runner_;
   TDetermineDelayState determine_;

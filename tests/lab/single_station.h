@@ -1,10 +1,9 @@
 #pragma once
 // A lab station with the single tests on it: the packet layer of TStationStack, a
-// settings store and configuration window of its own, the station's addresses as the
-// network configuration would fill them in, and the sender, receiver and timer jobs
-// joined as in the program. What the receiver counts is recorded through the outside
-// hooks and the graph interface: the frame numbers it took, in order, and the delay of
-// each own frame that came back.
+// settings store and configuration window of its own (in the program's folder
+// layout), the station's addresses as the network configuration would fill them in, and the sender, receiver and timer
+// jobs joined as in the program. What the receiver counts is recorded through the outside hooks and the graph
+// interface: the frame numbers it took, in order, and the delay of each own frame that came back.
 //
 // Make it and use it on a thread that is inside the station's namespace (the adapter
 // is opened on demand from the window thread).
@@ -14,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "config/form_conf.h"
 #include "config/local_network.h"
-#include "config/program_folders.h"
-#include "config/settings.h"
 #include "single/capture_access.h"
 #include "single/receiver_graphs.h"
 #include "single/single_tests.h"
 #include "station_stack.h"
+#include "support/configured_window.h"
 
 namespace corv::lab {
 
@@ -48,13 +45,13 @@ class TSingleStation {
   // Every window of the station runs on services.
   TSingleStation(const Services& services, const TLabStation& station, const std::string& programDir)
       : Stack(services, station), Access(*Stack.Driver), Local(Stack.Links.Network) {
-    Folders = FixProgramFolders(services.dialogs, programDir);
-    Settings.SetSettingsFile(Folders.ConfigDir + "CORV.INI");
-    Conf = std::make_unique<TFormConf>(services, Settings, Folders);
+    Window.UseProgramFolders(services.dialogs, programDir);
+    Window.Open(services);
     Local.OwnMac = station.Mac;
     Local.OwnIp = station.Ip;
     Local.NetMask = TIpAddress{{255, 255, 255, 0}};
-    Tests = std::make_unique<TSingleTests>(services, Access, *Conf, Settings, Local, Folders.ProgramDir);
+    Tests = std::make_unique<TSingleTests>(services, Access, *Window.Conf, Window.Settings, Local,
+                                           Window.Folders.ProgramDir);
     TSingleTestsOutside outside;
     outside.ClearFrameNumLog = [](const std::string&) {};
     outside.AddFrameNumLogLine = [this](const std::string& line) {
@@ -106,9 +103,7 @@ class TSingleStation {
   TStationStack Stack;
   TVantorCaptureAccess Access;
   TLocalNetwork Local;
-  ProgramFolders Folders;
-  TSettings Settings;
-  std::unique_ptr<TFormConf> Conf;
+  testing::ConfiguredWindow Window;
   std::unique_ptr<TSingleTests> Tests;
   TRecordingGraphs Graphs;
   // Frame numbers the receiver took, in order (after the source check).

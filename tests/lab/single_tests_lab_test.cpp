@@ -374,7 +374,7 @@ TEST_F(SingleTestsLab, HostNameDestinations) {
 // (127.0.0.1: out through the interface and back through the own capture) and without
 // it ("*Loopback*": straight into the receive path).
 TEST_F(SingleTestsLab, LoopbackMeasurementWithAndWithoutTheNetworkCard) {
-  TFormConf& conf = *a_->Conf;
+  TFormConf& conf = *a_->Window.Conf;
   TSingleTests& tests = *a_->Tests;
   FormConfLinks links;
   links.LoopbackMeasurementPossible = [&] { return tests.LoopbackMeasurementPossible(); };

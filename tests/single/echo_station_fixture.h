@@ -18,25 +18,24 @@
 #include "fake_capture_access.h"
 #include "results/program_log.h"
 #include "single/single_tests.h"
+#include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 
 inline constexpr TMacAddress kEchoTestOwnMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}};
 inline constexpr TMacAddress kEchoTestPeerMac{{0x02, 0x00, 0x00, 0x00, 0x00, 0x0B}};
 
-class EchoStationTest : public ServicesTest {
+class EchoStationTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
+    ConfiguredWindowTest::SetUp();
     log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     InstallProgramLog(log_.get());
     SetMainStatusSink([](const std::string&) {});
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kEchoTestOwnMac);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    OpenConf();
     local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
     local_->OwnMac = kEchoTestOwnMac;
     local_->OwnIp = {{192, 168, 7, 10}};
@@ -81,12 +80,8 @@ class EchoStationTest : public ServicesTest {
 
   std::function<bool()> Drop;
   bool silent_ = false;
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
   std::unique_ptr<ProgramLog> log_;
   std::unique_ptr<FakeCaptureAccess> access_;
-  std::unique_ptr<TFormConf> conf_;
   std::unique_ptr<TLocalNetwork> local_;
   std::unique_ptr<TSingleTests> tests_;
   std::unique_ptr<Timer> echo_;

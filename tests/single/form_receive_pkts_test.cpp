@@ -16,9 +16,9 @@
 #include "config/form_conf.h"
 #include "fake_capture_access.h"
 #include "results/program_log.h"
+#include "support/configured_window_fixture.h"
 #include "support/log_entries.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
@@ -55,18 +55,17 @@ struct FakeGraphs final : TReceiverGraphs {
 
 using Entry = LogEntry;
 
-class FormReceivePktsTest : public ServicesTest {
+class FormReceivePktsTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
+    ConfiguredWindowTest::SetUp();
     log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     log_->Settings.ShowLogmessagesReceiver = true;
     InstallProgramLog(log_.get());
     SetMainStatusSink([this](const std::string& text) { mainStatus_ = text; });
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwnMac);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    OpenConf();
     form_ = std::make_unique<TFormReceivePkts>(services_, *access_, *conf_, settings_, runner_, determine_);
     form_->SetGraphs(&graphs_);
     TReceiverLinks links;
@@ -92,7 +91,7 @@ class FormReceivePktsTest : public ServicesTest {
     SetMainStatusSink({});
     InstallProgramLog(nullptr);
     log_.reset();
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
 
   static TFrameRecord Record(uint32_t number, const TMacAddress& source = kPeerMac, const TIpAddress& ip = NoIp) {
@@ -122,12 +121,8 @@ class FormReceivePktsTest : public ServicesTest {
   }
   const TReceiverStats& Stats() const { return form_->Stats(); }
 
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
   std::unique_ptr<ProgramLog> log_;
   std::unique_ptr<FakeCaptureAccess> access_;
-  std::unique_ptr<TFormConf> conf_;
   TSequenceRunnerState runner_;
   TDetermineDelayState determine_;
   FakeGraphs graphs_;

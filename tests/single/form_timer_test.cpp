@@ -14,7 +14,7 @@
 #include "config/form_conf.h"
 #include "fake_capture_access.h"
 #include "results/program_log.h"
-#include "support/services_fixture.h"
+#include "support/configured_window_fixture.h"
 
 namespace corv::testing {
 namespace {
@@ -58,10 +58,10 @@ bool WaitFor(Pred pred) {
   return pred();
 }
 
-class FormTimerTest : public ServicesTest {
+class FormTimerTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
+    ConfiguredWindowTest::SetUp();
     time_.Advance(5000);
     home_ = dir_.string() + "/";
     log_ = std::make_unique<ProgramLog>(services_, home_);
@@ -69,10 +69,7 @@ class FormTimerTest : public ServicesTest {
     InstallProgramLog(log_.get());
     SetMainStatusSink([this](const std::string& text) { mainStatus_ = text; });
 
-    folders_.ProgramDir = home_;
-    folders_.ConfigDir = home_;
-    settings_.SetSettingsFile(TempPath("CORV.INI"));
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    OpenConf();
     conf_->CheckBoxShowLogmessagesReceiver.SetChecked(true);
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwn);
@@ -98,7 +95,7 @@ class FormTimerTest : public ServicesTest {
     timer_.reset();
     InstallProgramLog(nullptr);
     SetMainStatusSink(nullptr);
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
 
   TReceiverLink& Receiver() { return access_->Links().Receiver; }
@@ -140,9 +137,6 @@ class FormTimerTest : public ServicesTest {
 
   std::string home_;
   std::unique_ptr<ProgramLog> log_;
-  ProgramFolders folders_;
-  TSettings settings_;
-  std::unique_ptr<TFormConf> conf_;
   TSequenceRunnerState runner_;
   std::unique_ptr<FakeCaptureAccess> access_;
   std::unique_ptr<TFormTimer> timer_;

@@ -5,18 +5,17 @@
 #include <memory>
 
 #include "config/form_conf.h"
+#include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 namespace {
 
-class GraphFeedTest : public ServicesTest {
+class GraphFeedTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    ConfiguredWindowTest::SetUp();
+    OpenConf();
     TGraphLinks links;
     links.SourceText = [] { return std::string("00-11-22-33-44-55"); };
     links.ReceiverInterval = [] { return 10; };
@@ -25,13 +24,9 @@ class GraphFeedTest : public ServicesTest {
   }
   void TearDown() override {
     conf_.reset();
-    ServicesTest::TearDown();
+    ConfiguredWindowTest::TearDown();
   }
 
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<TFormConf> conf_;
   TGraphWindows windows_{time_};
   TGraphFeed feed_{windows_};
 };

@@ -17,9 +17,9 @@
 #include "frames/test_frame.h"
 #include "results/program_log.h"
 #include "single/form_send_pkts.h"
+#include "support/configured_window_fixture.h"
 #include "support/log_entries.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 
 namespace corv::testing {
 
@@ -49,20 +49,19 @@ inline SentTestFrame ReadSent(const std::vector<uint8_t>& bytes) {
   return f;
 }
 
-class SenderTest : public ServicesTest {
+class SenderTest : public ConfiguredWindowTest {
  protected:
   using Entry = LogEntry;
 
   void SetUp() override {
-    ServicesTest::SetUp();
-    UseTestSettings(TempPath(""), folders_, settings_, classes_);
+    ConfiguredWindowTest::SetUp();
     log_ = std::make_unique<ProgramLog>(services_, TempPath(""));
     log_->Settings.ShowLogmessagesSender = true;
     InstallProgramLog(log_.get());
     SetMainStatusSink([this](const std::string& text) { mainStatus_.push_back(text); });
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kSenderOwnMac);
-    conf_ = std::make_unique<TFormConf>(services_, settings_, folders_);
+    OpenConf();
     local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
     local_->OwnMac = kSenderOwnMac;
     local_->OwnIp = kSenderOwnIp;
@@ -129,12 +128,8 @@ class SenderTest : public ServicesTest {
     return texts;
   }
 
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
   std::unique_ptr<ProgramLog> log_;
   std::unique_ptr<FakeCaptureAccess> access_;
-  std::unique_ptr<TFormConf> conf_;
   std::unique_ptr<TLocalNetwork> local_;
   TSequenceRunnerState runner_;
   TDetermineDelayState determine_;

@@ -13,9 +13,9 @@
 #include "config/local_network.h"
 #include "fake_capture_access.h"
 #include "single/single_tests.h"
+#include "support/configured_window.h"
 #include "support/fake_dialogs.h"
 #include "support/services_fixture.h"
-#include "support/test_settings.h"
 #include "support/virtual_time.h"
 
 namespace corv::testing {
@@ -27,14 +27,13 @@ class Station {
   Station(LocalDateTime start, uint32_t millisecondsAtStart, const std::string& dir, TMacAddress ownMac,
           TMacAddress peerMac)
       : time(start, millisecondsAtStart), access(services) {
-    std::filesystem::create_directories(dir);
-    UseTestSettings(dir, folders_, settings_, classes_);
-    conf_ = std::make_unique<TFormConf>(services, settings_, folders_);
+    window_.UseFolder(dir);
+    TFormConf& conf = window_.Open(services);
     local_ = std::make_unique<TLocalNetwork>(access.Links().Network);
     local_->OwnMac = ownMac;
     local_->OwnIp = {{192, 168, 7, 10}};
     local_->NetMask = {{255, 255, 255, 0}};
-    tests_ = std::make_unique<TSingleTests>(services, access, *conf_, settings_, *local_, dir);
+    tests_ = std::make_unique<TSingleTests>(services, access, conf, window_.Settings, *local_, dir);
     TFormSENDPkts& s = Sender();
     s.UseWindowThreadPacing(true);
     s.SetCalibrationLoops(10000);
@@ -55,10 +54,7 @@ class Station {
   FakeCaptureAccess access;
 
  private:
-  ProgramFolders folders_;
-  TSettings settings_;
-  TDistributionClasses classes_;
-  std::unique_ptr<TFormConf> conf_;
+  ConfiguredWindow window_;
   std::unique_ptr<TLocalNetwork> local_;
   std::unique_ptr<TSingleTests> tests_;
 };
