@@ -89,15 +89,15 @@ TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFormCo
   timerAnimation_ = scheduler.CreateTimer(AnimationIntervalMs, [this] { TimerAnimationTimer(); });
   SetEchoInterval(conf_.SpinEditMaxEchoDelay.Value());
 
-  TReceiverLink& receiver = access_.Links().Receiver;
-  previousOnStartFrame_ = std::move(receiver.OnStartFrame);
-  receiver.OnStartFrame = [this] { OnStartFrame(); };
+  TCaptureDispatch& dispatch = access_.Dispatch();
+  previousOnStartFrame_ = std::move(dispatch.OnStartFrame);
+  dispatch.OnStartFrame = [this](bool fileReception) { OnStartFrame(fileReception); };
 }
 
 TFormTimer::~TFormTimer() {
   echoThread_.Stop();
   CloseReceiveFile();
-  access_.Links().Receiver.OnStartFrame = std::move(previousOnStartFrame_);
+  access_.Dispatch().OnStartFrame = std::move(previousOnStartFrame_);
 }
 
 void TFormTimer::SetLinks(TTimerLinks links) {
@@ -105,11 +105,11 @@ void TFormTimer::SetLinks(TTimerLinks links) {
 }
 
 bool TFormTimer::ReceiverRunning() const {
-  return links_.ReceiverRunning ? links_.ReceiverRunning() : access_.Links().Receiver.Running.load();
+  return links_.ReceiverRunning ? links_.ReceiverRunning() : access_.Switches().Counting.load();
 }
 
 bool TFormTimer::SenderRunning() const {
-  return links_.SenderRunning ? links_.SenderRunning() : access_.Links().Sender.SenderRunning.load();
+  return links_.SenderRunning ? links_.SenderRunning() : access_.Switches().Sending.load();
 }
 
 TMacAddress TFormTimer::OwnMac() const {
@@ -117,7 +117,7 @@ TMacAddress TFormTimer::OwnMac() const {
 }
 
 void TFormTimer::SetReceiverStatus(const std::string& text) {
-  access_.Links().Receiver.StatusText = text;
+  receiverStatusText_ = text;
   if (links_.SetReceiverStatus) links_.SetReceiverStatus(text);
 }
 
@@ -132,7 +132,7 @@ void TFormTimer::StopReceiver() {
 // ---- Echo ----
 
 void TFormTimer::ApplyEchoSwitch() {
-  bool run = access_.Links().Receiver.CheckBoxEcho.load() && ReceiverRunning();
+  bool run = access_.Switches().EchoOn.load() && ReceiverRunning();
   if (run && !echoThread_.Running()) {
     if (!echoThread_.Start(echoIntervalMs_ * 1000, [this] { TimerSendEchoTimer(); })) {
       LogMessage(TLogEntryType::Prg_Error, "", "Echo timer could not be started.");
@@ -156,13 +156,13 @@ void TFormTimer::SetEchoInterval(int ms) {
 }
 
 void TFormTimer::TimerSendEchoTimer() {
-  TReceiverLink& receiver = access_.Links().Receiver;
+  TReceptionState& receiver = access_.Switches().Reception;
   TFrameQueues& queues = access_.Queues();
   bool echoed = false;
   // At most one queue's worth per tick, so that a steady stream cannot keep the tick
   // from ending.
   for (std::size_t i = 0; i < TEchoQueue::Capacity; ++i) {
-    if (!access_.AdapterOpen() || !receiver.CheckBoxEcho.load(std::memory_order_relaxed)) break;
+    if (!access_.AdapterOpen() || !access_.Switches().EchoOn.load(std::memory_order_relaxed)) break;
     bool sent = false;
     // Sent straight from its queue slot: the capture thread reuses the slot only after
     // the take has finished.
@@ -194,7 +194,7 @@ void TFormTimer::PostEchoDisplay() {
 void TFormTimer::ShowEchoDisplay(uint32_t generation) {
   echoDisplayPending_.store(false, std::memory_order_release);
   if (generation != echoGeneration_.load(std::memory_order_acquire)) return;
-  const std::string count = std::to_string(access_.Links().Receiver.EchoedFrames.load());
+  const std::string count = std::to_string(access_.Switches().Reception.EchoedFrames.load());
   SetTitle(MacToText(OwnMac()) + ": " + count);
   ShowMainStatus("Echoed: " + count);
 }
@@ -236,15 +236,23 @@ void TFormTimer::TimerFrameNoQueueTimer() {
 
 // ---- File reception ----
 
-void TFormTimer::OnStartFrame() {
-  if (previousOnStartFrame_) previousOnStartFrame_();
-  timerReceiveFile_->SetEnabled(access_.Links().Receiver.TimerReceiveFileEnabled);
+void TFormTimer::OnStartFrame(bool fileReception) {
+  // A start frame without a file name ends a file reception's timer and says that new
+  // data arrive; the label shows it at the next status change.
+  if (fileReception) {
+    timerReceiveFileEnabled_ = true;
+  } else {
+    receiverStatusText_ = "Receiving new Data ";
+    timerReceiveFileEnabled_ = false;
+  }
+  if (previousOnStartFrame_) previousOnStartFrame_(fileReception);
+  timerReceiveFile_->SetEnabled(timerReceiveFileEnabled_);
 }
 
 bool TFormTimer::OpenReceiveFile() {
   // A reception that a new start frame replaced keeps what it got.
   CloseReceiveFile();
-  transferName_ = std::string(access_.Links().Receiver.TransferName().View());
+  transferName_ = std::string(access_.Switches().Reception.TransferName().View());
   const std::string folder = programDir_ + ReceiveFolder;
   const std::string name = SafeFileName(transferName_);
   receiveFileName_ = name;
@@ -271,9 +279,9 @@ void TFormTimer::CloseReceiveFile() {
 }
 
 void TFormTimer::EndFileReception(bool deleteFile) {
-  TReceiverLink& receiver = access_.Links().Receiver;
+  TReceptionState& receiver = access_.Switches().Reception;
   receiver.FileTransferActive.store(false, std::memory_order_release);
-  receiver.TimerReceiveFileEnabled = false;
+  timerReceiveFileEnabled_ = false;
   timerReceiveFile_->Stop();
   const bool wasOpen = fileFd_ >= 0;
   CloseReceiveFile();
@@ -288,7 +296,7 @@ void TFormTimer::EndFileReception(bool deleteFile) {
 }
 
 void TFormTimer::TimerReceiveFileTimer() {
-  TReceiverLink& receiver = access_.Links().Receiver;
+  TReceptionState& receiver = access_.Switches().Reception;
   if (!receiver.FileTransferActive.load(std::memory_order_acquire)) {
     timerReceiveFile_->Stop();
     return;
@@ -414,7 +422,7 @@ void TFormTimer::TimerAnimationTimer() {
   TMainButtonPictures pictures;
   if (sender) pictures.Sender = first ? TButtonPicture::Green : TButtonPicture::Red;
   if (receiver) pictures.Receiver = received;
-  if (access_.Links().Receiver.CheckBoxEcho.load()) pictures.Echo = received;
+  if (access_.Switches().EchoOn.load()) pictures.Echo = received;
   if (sender && receiver) pictures.TestWithEcho = first ? TButtonPicture::Normal : TButtonPicture::Red;
   if (links_.SetMainButtonPictures) links_.SetMainButtonPictures(pictures);
 }
@@ -433,7 +441,7 @@ void TFormTimer::StopEchoAndFrameRecordTimers() {
 void TFormTimer::StopTimers() {
   StopEchoAndFrameRecordTimers();
   timerReceiveFile_->Stop();
-  access_.Links().Receiver.TimerReceiveFileEnabled = false;
+  timerReceiveFileEnabled_ = false;
   timerAnimation_->Stop();
 }
 

@@ -120,7 +120,7 @@ void TSingleTests::Wire() {
   s.StopAnimationIfIdle = [this] { Timers.StopAnimationIfIdle(); };
   s.ResetMainButtons = call(&TSingleTestsOutside::ResetMainButtons);
   s.SetMainMenuLocked = call(&TSingleTestsOutside::SetMainMenuLocked);
-  s.ClearEchoOnlyMode = [this] { access_.Links().Main.EchoOnlyMode.store(false); };
+  s.ClearEchoOnlyMode = [this] { access_.Switches().EchoOnly.store(false); };
   s.ShowNetworkConfigModal = call(&TSingleTestsOutside::ShowNetworkConfigModal);
   s.ResolveGateway = [this] { return outside_.ResolveGateway ? outside_.ResolveGateway() : false; };
   s.ScannerLookup = [this](const TIpAddress& ip) -> std::optional<TMacAddress> {

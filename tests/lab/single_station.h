@@ -47,7 +47,7 @@ class TSingleStation {
  public:
   // Every window of the station runs on services.
   TSingleStation(const Services& services, const TLabStation& station, const std::string& programDir)
-      : Stack(services, station), Access(*Stack.Driver), Local(Stack.Links.Network) {
+      : Stack(services, station), Access(*Stack.Driver), Local(Stack.Switches.Adapter) {
     Folders = FixProgramFolders(services.dialogs, programDir);
     Settings.SetSettingsFile(Folders.ConfigDir + "CORV.INI");
     Conf = std::make_unique<TFormConf>(services, Settings, Folders);

@@ -30,7 +30,7 @@ class Station {
     std::filesystem::create_directories(dir);
     UseTestSettings(dir, folders_, settings_, classes_);
     conf_ = std::make_unique<TFormConf>(services, settings_, folders_);
-    local_ = std::make_unique<TLocalNetwork>(access.Links().Network);
+    local_ = std::make_unique<TLocalNetwork>(access.Switches().Adapter);
     local_->OwnMac = ownMac;
     local_->OwnIp = {{192, 168, 7, 10}};
     local_->NetMask = {{255, 255, 255, 0}};
