@@ -252,7 +252,7 @@ TEST_F(SnoopLab, TheCallbackSeesTheCapturedBytesTheWireLengthAndTheTimeStamp) {
     SCOPED_TRACE(threadSafe ? "window thread" : "capture thread");
     TCaptureRecorder atB;
     TNetnsScope inB(B().Namespace);
-    TSnoop b;
+    TSnoop b(services_);
     b.SetThreadSafe(threadSafe);
     b.SetSnapLen(100);
     b.SetAdapterIndex(0);
@@ -264,7 +264,7 @@ TEST_F(SnoopLab, TheCallbackSeesTheCapturedBytesTheWireLengthAndTheTimeStamp) {
     int64_t before = 0;
     {
       TNetnsScope inA(A().Namespace);
-      TSnoop sender;
+      TSnoop sender(services_);
       sender.SetAdapterIndex(0);
       sender.SetCaptureEnabled(false);
       sender.Open();
