@@ -132,7 +132,11 @@ void BM_EchoTick_PerFrame(benchmark::State& state) {
     TFormConf conf(env.services, settings, folders);
     TSequenceRunnerState runner;
     SinkAccess access(env.services);
-    TFormTimer timer(env.services, access, conf, runner, folders.ProgramDir);
+    // The frame-record job never runs here, as before, when it had no receiver.
+    struct NoReceiver final : TFrameRecordSink {
+      void ProcessFrameRecord(const TFrameRecord&) override {}
+    } receiver;
+    TFormTimer timer(env.services, access, receiver, conf, runner, folders.ProgramDir);
     std::vector<uint8_t> frame(length, 0x5A);
     for (auto _ : state) {
       state.PauseTiming();

@@ -26,6 +26,7 @@
 #include "config/settings.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
+#include "single/frame_record_sink.h"
 #include "single/receiver_graphs.h"
 #include "single/receiver_stats.h"
 #include "single/sequence_state.h"
@@ -66,7 +67,7 @@ struct TReceiverLinks {
   std::function<void()> OnRunningChanged;
 };
 
-class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
+class TFormReceivePkts final : public Form, public TFrameRecordSink, private TReceiverCounterEvents {
  public:
   static constexpr const char* FrameNumLogHeader = "Received Frame numbers:";
   // Lines the frame-number log takes before it is started anew.
@@ -135,7 +136,7 @@ class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
   void BtnStartReceiveClick();
   void BtnStopReceiveClick();
   void CheckBoxEchoClick();
-  void ProcessFrameRecord(const TFrameRecord& record);
+  void ProcessFrameRecord(const TFrameRecord& record) override;
   void FlushSequenceWindow() { counter_.FlushSequenceWindow(); }
   void UpdateReceiverLabels();
   // The display tick (every second while the window is shown).

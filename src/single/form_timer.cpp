@@ -74,11 +74,12 @@ class TBusy {
 
 }  // namespace
 
-TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner,
-                       std::string programDir)
+TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFrameRecordSink& receiver, TFormConf& conf,
+                       TSequenceRunnerState& runner, std::string programDir)
     : Form("FormTimer", "FormForTimers"),
       services_(services),
       access_(access),
+      receiver_(receiver),
       conf_(conf),
       runner_(runner),
       programDir_(std::move(programDir)),
@@ -230,7 +231,7 @@ void TFormTimer::TimerFrameNoQueueTimer() {
       }
       return;
     }
-    if (links_.ProcessFrameRecord) links_.ProcessFrameRecord(record);
+    receiver_.ProcessFrameRecord(record);
   }
 }
 

@@ -29,6 +29,7 @@
 #include "frames/eth_addr.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
+#include "single/frame_record_sink.h"
 #include "single/periodic_thread.h"
 #include "single/sequence_state.h"
 
@@ -52,8 +53,6 @@ struct TMainButtonPictures {
 struct TTimerLinks {
   // The receiver runs (default: the capture switch Counting).
   std::function<bool()> ReceiverRunning;
-  // The receiver's processing of one frame record whose lengths agree.
-  std::function<void(const TFrameRecord& record)> ProcessFrameRecord;
   // The receiver's status text (ReceiverStatusText() follows it in any case).
   std::function<void(const std::string& text)> SetReceiverStatus;
   // Stops the receiver (its Stop button).
@@ -86,8 +85,8 @@ class TFormTimer final : public Form {
 
   // programDir ends with "/". Takes over the dispatch's OnStartFrame (calling the
   // handler that was there before) until destroyed.
-  TFormTimer(const Services& services, TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner,
-             std::string programDir);
+  TFormTimer(const Services& services, TCaptureAccess& access, TFrameRecordSink& receiver, TFormConf& conf,
+             TSequenceRunnerState& runner, std::string programDir);
   ~TFormTimer() override;
 
   void SetLinks(TTimerLinks links);
@@ -172,6 +171,7 @@ class TFormTimer final : public Form {
 
   Services services_;
   TCaptureAccess& access_;
+  TFrameRecordSink& receiver_;
   TFormConf& conf_;
   TSequenceRunnerState& runner_;
   std::string programDir_;

@@ -58,6 +58,13 @@ bool WaitFor(Pred pred) {
   return pred();
 }
 
+// The receiver as the frame-record job sees it: keeps every record it was handed.
+struct RecordingSink final : TFrameRecordSink {
+  explicit RecordingSink(std::vector<TFrameRecord>& records) : Records(records) {}
+  void ProcessFrameRecord(const TFrameRecord& record) override { Records.push_back(record); }
+  std::vector<TFrameRecord>& Records;
+};
+
 class FormTimerTest : public ServicesTest {
  protected:
   void SetUp() override {
@@ -77,10 +84,9 @@ class FormTimerTest : public ServicesTest {
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwn);
     access_->CheckIfOpenVantorAdapter();
-    timer_ = std::make_unique<TFormTimer>(services_, *access_, *conf_, runner_, home_);
+    timer_ = std::make_unique<TFormTimer>(services_, *access_, sink_, *conf_, runner_, home_);
 
     TTimerLinks links;
-    links.ProcessFrameRecord = [this](const TFrameRecord& r) { processed_.push_back(r); };
     links.SetReceiverStatus = [this](const std::string& text) { receiverStatus_.push_back(text); };
     links.StopReceiver = [this] {
       ++receiverStops_;
@@ -149,6 +155,7 @@ class FormTimerTest : public ServicesTest {
   std::unique_ptr<TFormTimer> timer_;
 
   std::vector<TFrameRecord> processed_;
+  RecordingSink sink_{processed_};
   std::vector<std::string> receiverStatus_;
   int receiverStops_ = 0;
   std::string title_ = "unset";
