@@ -98,7 +98,7 @@ class SinkAccess final : public TCaptureAccess {
   explicit SinkAccess(const Services& services)
       : queues_(std::make_unique<TFrameQueues>()),
         dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, services.clock, services.scheduler)) {
-    links_.Network.AdapterOpen = true;
+    links_.Adapter.AdapterOpen = true;
   }
   bool CheckIfOpenVantorAdapter() override { return true; }
   void CheckIfCloseVantorAdapter() override {}
@@ -111,10 +111,10 @@ class SinkAccess final : public TCaptureAccess {
   double LinkSpeedMbit() const override { return 1000; }
   TCaptureDispatch& Dispatch() override { return *dispatch_; }
   TFrameQueues& Queues() override { return *queues_; }
-  TCaptureLinks& Links() override { return links_; }
+  TCaptureSwitches& Switches() override { return links_; }
 
  private:
-  TCaptureLinks links_;
+  TCaptureSwitches links_;
   std::unique_ptr<TFrameQueues> queues_;
   std::unique_ptr<TCaptureDispatch> dispatch_;
 };
@@ -132,7 +132,11 @@ void BM_EchoTick_PerFrame(benchmark::State& state) {
     TFormConf conf(env.services, settings, folders);
     TSequenceRunnerState runner;
     SinkAccess access(env.services);
-    TFormTimer timer(env.services, access, conf, runner, folders.ProgramDir);
+    // The frame-record job never runs here, as before, when it had no receiver.
+    struct NoReceiver final : TFrameRecordSink {
+      void ProcessFrameRecord(const TFrameRecord&) override {}
+    } receiver;
+    TFormTimer timer(env.services, access, receiver, conf, runner, folders.ProgramDir);
     std::vector<uint8_t> frame(length, 0x5A);
     for (auto _ : state) {
       state.PauseTiming();

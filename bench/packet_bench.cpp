@@ -86,8 +86,9 @@ std::vector<uint8_t> ForeignFrame(std::size_t length) {
 struct Receiver {
   Receiver() : queues(std::make_unique<TFrameQueues>()), dispatch(*queues, links, env.clock, env.scheduler) {
     dispatch.SetOwnMac(kOwn);
-    links.Receiver.Running = true;
-    links.Sender.SenderRunning = true;  // a sender measuring its own frames
+    links.Counting = true;
+    links.Sending = true;  // a sender measuring its own frames
+    links.OwnPatternStream = true;
   }
   void Drain() {
     TFrameRecord record;
@@ -99,7 +100,7 @@ struct Receiver {
   }
   bench::BenchServices env;
   std::unique_ptr<TFrameQueues> queues;
-  TCaptureLinks links;
+  TCaptureSwitches links;
   TCaptureDispatch dispatch;
 };
 
@@ -107,7 +108,7 @@ struct Receiver {
 // timing) before they fill, as the receiver's timers do.
 void RunDispatch(benchmark::State& state, const std::vector<uint8_t>& frame, bool echo) {
   Receiver r;
-  r.links.Receiver.CheckBoxEcho = echo;
+  r.links.EchoOn = echo;
   const TCapturedFrame captured{frame, static_cast<uint32_t>(frame.size()), {}};
   uint64_t sinceDrain = 0;
   const uint64_t before = g_allocations.load();

@@ -26,7 +26,7 @@ class OpenCapture final : public TCaptureAccess {
   explicit OpenCapture(const Services& services)
       : queues_(std::make_unique<TFrameQueues>()),
         dispatch_(std::make_unique<TCaptureDispatch>(*queues_, links_, services.clock, services.scheduler)) {
-    links_.Network.AdapterOpen = true;
+    links_.Adapter.AdapterOpen = true;
     dispatch_->SetOwnMac(kOwnMac);
   }
   bool CheckIfOpenVantorAdapter() override { return true; }
@@ -37,10 +37,10 @@ class OpenCapture final : public TCaptureAccess {
   double LinkSpeedMbit() const override { return 1000; }
   TCaptureDispatch& Dispatch() override { return *dispatch_; }
   TFrameQueues& Queues() override { return *queues_; }
-  TCaptureLinks& Links() override { return links_; }
+  TCaptureSwitches& Switches() override { return links_; }
 
  private:
-  TCaptureLinks links_;
+  TCaptureSwitches links_;
   std::unique_ptr<TFrameQueues> queues_;
   std::unique_ptr<TCaptureDispatch> dispatch_;
 };

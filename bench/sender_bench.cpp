@@ -31,11 +31,11 @@ class NullSink final : public TCaptureAccess {
   double LinkSpeedMbit() const override { return 1000; }
   TCaptureDispatch& Dispatch() override { return *dispatch_; }
   TFrameQueues& Queues() override { return *queues_; }
-  TCaptureLinks& Links() override { return links_; }
+  TCaptureSwitches& Switches() override { return links_; }
   uint64_t bytes_ = 0;
 
  private:
-  TCaptureLinks links_;
+  TCaptureSwitches links_;
   std::unique_ptr<TFrameQueues> queues_;
   std::unique_ptr<TCaptureDispatch> dispatch_;
 };

@@ -50,7 +50,7 @@ struct Station {
   SystemClock clock;
   NoMainLoop mainLoop;
   std::unique_ptr<TFrameQueues> queues;
-  TCaptureLinks links;
+  TCaptureSwitches links;
   CountingArp arp;
   TCaptureDispatch dispatch;
 };
@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const uint32_t extra : {0u, 2000u}) {  // whole, and cut by the capture
       d.IgnoreOwnFrames = s.ignoreOwn;
       d.WaitingForArp = s.waitingForArp;
-      station.links.Receiver.CheckBoxEcho = s.echo;
-      station.links.Main.EchoOnlyMode = s.echoOnly;
-      station.links.Receiver.Running = s.receiving;
-      station.links.Sender.SenderRunning = s.sending;
-      station.links.Sender.PacketDataMode = s.dataMode;
+      station.links.EchoOn = s.echo;
+      station.links.EchoOnly = s.echoOnly;
+      station.links.Counting = s.receiving;
+      station.links.Sending = s.sending;
+      station.links.OwnPatternStream = s.sending && s.dataMode == 0;
 
       const TCapturedFrame captured{frame, static_cast<uint32_t>(size) + extra, {}};
       const uint64_t before = d.FramesTotal.load();

@@ -18,7 +18,7 @@
 #include "bench_services.h"
 #include "frames/test_frame.h"
 #include "lab_net.h"
-#include "packet/capture_links.h"
+#include "packet/capture_switches.h"
 #include "packet/form_ndis_log.h"
 #include "packet/form_vantor_driver.h"
 #include "packet/frame_queues.h"
@@ -50,7 +50,7 @@ class Receiver {
     adapter_ = std::make_unique<TFormSnoopAdapter>(services, ndisLog_);
     queues_ = std::make_unique<TFrameQueues>();
     driver_ = std::make_unique<TFormVantorDriver>(services, *adapter_, *queues_, links_);
-    links_.Receiver.CheckBoxEcho = false;
+    links_.EchoOn = false;
     ok_ = driver_->OpenVantorAdapter();
   }
   ~Receiver() { driver_->CloseVantorAdapter(); }
@@ -63,7 +63,7 @@ class Receiver {
     queues_->ResetFrameQueue();
     uint32_t kernelBefore = 0, received = 0;
     adapter_->Snoop.CaptureStatistics(received, kernelBefore);
-    links_.Receiver.Running = true;
+    links_.Counting = true;
     std::atomic<bool> stop{false};
     RunResult result;
     uint32_t expected = 0;
@@ -86,7 +86,7 @@ class Receiver {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop = true;
     drain.join();
-    links_.Receiver.Running = false;
+    links_.Counting = false;
     result.queueDropped = queues_->FrameQueue().Dropped();
     uint32_t kernelAfter = 0;
     adapter_->Snoop.CaptureStatistics(received, kernelAfter);
@@ -96,7 +96,7 @@ class Receiver {
 
  private:
   TFormNDISLog ndisLog_;
-  TCaptureLinks links_;
+  TCaptureSwitches links_;
   std::unique_ptr<TFormSnoopAdapter> adapter_;
   std::unique_ptr<TFrameQueues> queues_;
   std::unique_ptr<TFormVantorDriver> driver_;

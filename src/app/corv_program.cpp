@@ -59,9 +59,9 @@ void CorvProgram::CreateWindows() {
   // product information and program log exist as members already.
   SnoopAdapter = std::make_unique<TFormSnoopAdapter>(services_, NdisLog);
   Queues = std::make_unique<TFrameQueues>();
-  VantorDriver = std::make_unique<TFormVantorDriver>(services_, *SnoopAdapter, *Queues, Links);
+  VantorDriver = std::make_unique<TFormVantorDriver>(services_, *SnoopAdapter, *Queues, Switches);
   AdapterAccess = std::make_unique<TSnoopAdapterAccess>(*SnoopAdapter);
-  NetworkConfig = std::make_unique<TFormNetworkConfigSnoop>(services_, *AdapterAccess, OsIpConfig, Links.Network,
+  NetworkConfig = std::make_unique<TFormNetworkConfigSnoop>(services_, *AdapterAccess, OsIpConfig, Switches.Adapter,
                                                             folders_.ProgramDir);
   Conf = std::make_unique<TFormConf>(services_, Settings(), folders_);
   CaptureAccess = std::make_unique<TVantorCaptureAccess>(*VantorDriver);
@@ -197,8 +197,8 @@ void CorvProgram::AddSingleTestLinks(MainWindowLinks& links) {
     if (SetApplicationTitle) SetApplicationTitle(title);
   };
   links.OwnMacText = [this] { return MacToText(NetworkConfig->LocalNetwork.OwnMac); };
-  links.EchoedFrames = [this] { return Links.Receiver.EchoedFrames.load(); };
-  links.EchoOnlyModeFlag = &Links.Main.EchoOnlyMode;
+  links.EchoedFrames = [this] { return Switches.Reception.EchoedFrames.load(); };
+  links.EchoOnlyModeFlag = &Switches.EchoOnly;
 }
 
 void CorvProgram::FormShow() {

@@ -19,7 +19,7 @@
 #include "config/form_conf.h"
 #include "config/form_network_config.h"
 #include "config/program_folders.h"
-#include "packet/capture_links.h"
+#include "packet/capture_switches.h"
 #include "packet/form_frame_num_log.h"
 #include "packet/form_ndis_log.h"
 #include "packet/form_vantor_driver.h"
@@ -60,7 +60,7 @@ class CorvProgram {
   // the dispatch, the frame queues and the flags the single tests share with them.
   TFormNDISLog NdisLog;
   TFormFrameNumLog FrameNumLog;
-  TCaptureLinks Links;
+  TCaptureSwitches Switches;
   std::unique_ptr<TFrameQueues> Queues;
   std::unique_ptr<TFormSnoopAdapter> SnoopAdapter;
   std::unique_ptr<TFormVantorDriver> VantorDriver;

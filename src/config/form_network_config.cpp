@@ -54,7 +54,7 @@ std::string Join(const std::vector<std::string>& lines) {
 }  // namespace
 
 TFormNetworkConfigSnoop::TFormNetworkConfigSnoop(const Services& services, TChosenAdapterAccess& adapter,
-                                                 TOsIpConfigSource& os, TNetworkLink& link, std::string programDir)
+                                                 TOsIpConfigSource& os, TAdapterState& link, std::string programDir)
     : Form("FormNetworkConfig", "Network Interface and IP Configuration:"),
       LocalNetwork(link),
       ComboBoxAdapterNames(*this, "ComboBoxAdapterNames"),

@@ -48,7 +48,7 @@ class TFormNetworkConfigSnoop final : public Form {
  public:
   // programDir ends with "/": NETCFG.INI, the ".sav" histories and the help page lie there.
   TFormNetworkConfigSnoop(const Services& services, TChosenAdapterAccess& adapter, TOsIpConfigSource& os,
-                          TNetworkLink& link, std::string programDir);
+                          TAdapterState& link, std::string programDir);
   ~TFormNetworkConfigSnoop() override;
 
   TLocalNetwork LocalNetwork;
@@ -197,7 +197,7 @@ class TFormNetworkConfigSnoop final : public Form {
   Services services_;
   TChosenAdapterAccess& adapter_;
   TOsIpConfigSource& os_;
-  TNetworkLink& link_;
+  TAdapterState& link_;
   std::string programDir_;
   TNetworkConfigTexts texts_;
   TArpReplyCatcher catcher_;

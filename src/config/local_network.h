@@ -8,14 +8,14 @@
 #include <cstdint>
 
 #include "frames/eth_addr.h"
-#include "packet/capture_links.h"
+#include "packet/capture_switches.h"
 
 namespace corv {
 
 inline constexpr int MaxAllAdapterMacs = 20;
 
 struct TLocalNetwork {
-  explicit TLocalNetwork(TNetworkLink& link) : Link(link) {}
+  explicit TLocalNetwork(TAdapterState& link) : Link(link) {}
 
   TMacAddress OwnMac{};
   TMacAddress PermanentMac{};
@@ -36,9 +36,9 @@ struct TLocalNetwork {
   std::array<TMacAddress, MaxAllAdapterMacs> AllAdapterMacs{};
   int AllAdapterMacCount = 0;
 
-  // The shared adapter-open flag and the chosen adapter's index (the capture dispatch
+  // The shared adapter state: its open flag and the chosen adapter's index (the driver
   // opens that one).
-  TNetworkLink& Link;
+  TAdapterState& Link;
   bool AdapterOpen() const { return Link.AdapterOpen.load(std::memory_order_acquire); }
   int ChosenAdapter() const { return Link.ChosenAdapter; }
 };

@@ -33,9 +33,10 @@ void Increment(std::atomic<T>& counter) {
 
 }  // namespace
 
-TCaptureDispatch::TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, const Clock& clock, Scheduler& scheduler)
+TCaptureDispatch::TCaptureDispatch(TFrameQueues& queues, TCaptureSwitches& switches, const Clock& clock,
+                                   Scheduler& scheduler)
     : queues_(queues),
-      links_(links),
+      switches_(switches),
       clock_(clock),
       scheduler_(scheduler),
       alive_(std::make_shared<TCaptureDispatch*>(this)) {}
@@ -87,7 +88,7 @@ inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<
       } else {
         Increment(BoxResets);
       }
-      links_.Receiver.BoxResets.fetch_add(1, std::memory_order_relaxed);
+      switches_.Reception.BoxResets.fetch_add(1, std::memory_order_relaxed);
       return;
     case TTestFrameForm::IpCarried: sourceIp = ReadIpSource(frame).value_or(NoIp); break;
     case TTestFrameForm::None: return;
@@ -97,7 +98,7 @@ inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<
 
   // 7. Echo: the whole frame with the two MAC addresses exchanged, nothing else changed.
   if constexpr (!Injected) {
-    if (links_.Receiver.CheckBoxEcho.load(std::memory_order_relaxed) &&
+    if (switches_.EchoOn.load(std::memory_order_relaxed) &&
         std::memcmp(frame.data() + kMacOffsetDestination, frame.data() + kMacOffsetSource, 6) != 0) {
       if (captured == wireLength) {
         queues_.PutEchoFrame(frame, true);
@@ -108,13 +109,12 @@ inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<
   }
 
   // 8. - 9. Only echoing, or nobody receives.
-  if (links_.Main.EchoOnlyMode.load(std::memory_order_relaxed)) return;
-  if (!links_.Receiver.Running.load(std::memory_order_relaxed)) return;
+  if (switches_.EchoOnly.load(std::memory_order_relaxed)) return;
+  if (!switches_.Counting.load(std::memory_order_relaxed)) return;
 
   // 10. While sending a byte pattern, only the station's own frames coming back count.
   const std::optional<TMacAddress> originator = ReadOriginatorMac(frame, shift);
-  if (links_.Sender.SenderRunning.load(std::memory_order_relaxed) &&
-      links_.Sender.PacketDataMode.load(std::memory_order_relaxed) == 0 && originator && *originator != ownMac_) {
+  if (switches_.OwnPatternStream.load(std::memory_order_relaxed) && originator && *originator != ownMac_) {
     return;
   }
 
@@ -131,15 +131,15 @@ inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<
     // 11. A start frame: number 0; a file name starts a file reception.
     record.StartFrame = 1;
     if constexpr (Injected) {
-      links_.Receiver.FileTransferActive.store(false, std::memory_order_release);
+      switches_.Reception.FileTransferActive.store(false, std::memory_order_release);
     } else {
       transferName_ = ReadTransferFileName(testData);
-      links_.Receiver.PublishTransferName(transferName_);
+      switches_.Reception.PublishTransferName(transferName_);
       if (!transferName_.Empty()) {
-        links_.Receiver.FileTransferOpen.store(false, std::memory_order_relaxed);
-        links_.Receiver.FileTransferActive.store(true, std::memory_order_release);
+        switches_.Reception.FileTransferOpen.store(false, std::memory_order_relaxed);
+        switches_.Reception.FileTransferActive.store(true, std::memory_order_release);
       } else {
-        links_.Receiver.FileTransferActive.store(false, std::memory_order_release);
+        switches_.Reception.FileTransferActive.store(false, std::memory_order_release);
       }
     }
     PostStartFrameEffects();
@@ -149,7 +149,7 @@ inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<
     record.OriginatorMac = originator.value_or(NoMac);
     record.SendTime = ReadSendTime(frame, shift).value_or(0);
     if constexpr (!Injected) {
-      if (links_.Receiver.FileTransferActive.load(std::memory_order_acquire) && !transferName_.Empty() &&
+      if (switches_.Reception.FileTransferActive.load(std::memory_order_acquire) && !transferName_.Empty() &&
           ReadTransferFileName(testData) == transferName_) {
         queues_.PutFileFrame(frame, static_cast<uint16_t>(record.FrameNumber & 0xFFFFu));
       }
@@ -191,14 +191,8 @@ void TCaptureDispatch::PostStartFrameEffects() noexcept {
 
 void TCaptureDispatch::ApplyStartFrameEffects() {
   startEffectsPending_.store(false, std::memory_order_release);
-  TReceiverLink& receiver = links_.Receiver;
-  if (receiver.FileTransferActive.load(std::memory_order_acquire)) {
-    receiver.TimerReceiveFileEnabled = true;
-  } else {
-    receiver.StatusText = "Receiving new Data ";
-    receiver.TimerReceiveFileEnabled = false;
-  }
-  if (receiver.OnStartFrame) receiver.OnStartFrame();
+  const bool fileReception = switches_.Reception.FileTransferActive.load(std::memory_order_acquire);
+  if (OnStartFrame) OnStartFrame(fileReception);
 }
 
 }  // namespace corv

@@ -21,18 +21,19 @@
 // not echoed; the echo queue counts them as dropped.
 //
 // Threads: SnoopCorvCapture runs on the capture thread, as the only producer of the
-// three queues (InjectLoopbackFrame: see there). It writes only the counters, the queues and the receiver's reset
-// count, transfer name and file flags; the receiver's status text and file-receive
-// timer are set on the window thread (posted). Everything else is window thread only.
+// three queues (InjectLoopbackFrame: see there). It writes only the counters, the queues and the reception state
+// (reset count, transfer name, file flags); OnStartFrame runs on the window thread
+// (posted). Everything else is window thread only.
 // The counters may be read from any thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
 #include "frames/eth_addr.h"
 #include "frames/test_frame.h"
-#include "packet/capture_links.h"
+#include "packet/capture_switches.h"
 #include "packet/frame_queues.h"
 #include "packet/snoop.h"
 
@@ -46,9 +47,9 @@ inline constexpr std::size_t ReceiveBufferSize = 1522;
 
 class TCaptureDispatch : public TCaptureHandler {
  public:
-  // scheduler: the window thread, where the receiver's status text and file-receive
-  // timer are set when a test or a file transfer starts.
-  TCaptureDispatch(TFrameQueues& queues, TCaptureLinks& links, const Clock& clock, Scheduler& scheduler);
+  // scheduler: the window thread, where OnStartFrame runs when a test or a file
+  // transfer starts.
+  TCaptureDispatch(TFrameQueues& queues, TCaptureSwitches& switches, const Clock& clock, Scheduler& scheduler);
   ~TCaptureDispatch() override;
   TCaptureDispatch(const TCaptureDispatch&) = delete;
   TCaptureDispatch& operator=(const TCaptureDispatch&) = delete;
@@ -92,19 +93,24 @@ class TCaptureDispatch : public TCaptureHandler {
 
   TFrameQueues& Queues() { return queues_; }
   const TFrameQueues& Queues() const { return queues_; }
-  TCaptureLinks& Links() { return links_; }
-  const TCaptureLinks& Links() const { return links_; }
+  // Window thread: runs after a start frame (several before it runs are taken
+  // together), with whether a file reception started; the receive side follows it
+  // with its status text and file-receive timer.
+  std::function<void(bool fileReception)> OnStartFrame;
+
+  TCaptureSwitches& Switches() { return switches_; }
+  const TCaptureSwitches& Switches() const { return switches_; }
 
  private:
-  // Sets the receiver's status text and file-receive timer after a start frame, on the
-  // window thread; several start frames before it runs are taken together.
+  // Runs OnStartFrame after a start frame, on the window thread; several start frames
+  // before it runs are taken together.
   void PostStartFrameEffects() noexcept;
   template <bool Injected>
   void Dispatch(std::span<const uint8_t> frame, uint32_t wireLength) noexcept;
   void ApplyStartFrameEffects();
 
   TFrameQueues& queues_;
-  TCaptureLinks& links_;
+  TCaptureSwitches& switches_;
   const Clock& clock_;
   Scheduler& scheduler_;
   TMacAddress ownMac_{};

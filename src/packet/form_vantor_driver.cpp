@@ -27,9 +27,9 @@ void ShowQueue(const Queue& queue, Label& accepted, Label& dropped, Label& waiti
 }  // namespace
 
 TFormVantorDriver::TFormVantorDriver(const Services& services, TFormSnoopAdapter& adapter, TFrameQueues& queues,
-                                     TCaptureLinks& links)
+                                     TCaptureSwitches& switches)
     : Form("FormVantorDriver", "Vantor NDIS Driver"),
-      TCaptureDispatch(queues, links, services.clock, services.scheduler),
+      TCaptureDispatch(queues, switches, services.clock, services.scheduler),
       LblStatus(*this, "LblStatus"),
       LblAdapterState(*this, "LblAdapterState", "Adapter closed"),
       LblPacketsPerSecond(*this, "LblPacketsPerSecond", "0.0"),
@@ -82,17 +82,17 @@ void TFormVantorDriver::UpdateAdapterLabel() {
 }
 
 bool TFormVantorDriver::OpenVantorAdapter() {
-  TCaptureLinks& links = Links();
+  TCaptureSwitches& switches = Switches();
   adapter_.Snoop.SetOnCapture(this);
   adapter_.Snoop.SetReadTimeOut(1);
-  adapter_.SelectAdapter(links.Network.ChosenAdapter);
+  adapter_.SelectAdapter(switches.Adapter.ChosenAdapter);
   adapter_.SetPromiscuous(false);
   // Set before the capture thread starts, which then only reads them.
   SetOwnMac(adapter_.CurrentMac);
   FramesTotal.store(0, std::memory_order_relaxed);
   const bool open = adapter_.OpenCapture();
-  links.Network.AdapterOpen.store(open, std::memory_order_release);
-  links.Sender.LinkSpeedMbit = static_cast<double>(adapter_.LinkSpeed / 1000000u);
+  switches.Adapter.AdapterOpen.store(open, std::memory_order_release);
+  linkSpeedMbit_ = static_cast<double>(adapter_.LinkSpeed / 1000000u);
   UpdateAdapterLabel();
   return open;
 }
@@ -104,14 +104,13 @@ bool TFormVantorDriver::CheckIfOpenVantorAdapter() {
 void TFormVantorDriver::CloseVantorAdapter() {
   if (!AdapterOpen()) return;
   adapter_.CloseCapture();
-  Links().Network.AdapterOpen.store(false, std::memory_order_release);
+  Switches().Adapter.AdapterOpen.store(false, std::memory_order_release);
   UpdateAdapterLabel();
 }
 
 void TFormVantorDriver::CheckIfCloseVantorAdapter() {
-  const TCaptureLinks& links = Links();
-  if (!AdapterOpen() || links.Sender.SenderRunning.load() || links.Receiver.Running.load() ||
-      links.Main.ProfileModeShown) {
+  const TCaptureSwitches& switches = Switches();
+  if (!AdapterOpen() || switches.Sending.load() || switches.Counting.load() || AdapterHeld) {
     return;
   }
   CloseVantorAdapter();
@@ -126,14 +125,14 @@ void TFormVantorDriver::SendPacket(const uint8_t* bytes, std::size_t length) {
 }
 
 void TFormVantorDriver::TimerStatisticsTimer() {
-  const TCaptureLinks& links = Links();
+  const TCaptureSwitches& switches = Switches();
   if (!AdapterOpen()) {
     LblStatus.SetCaption("");
     LblStatus.SetColor(DefaultColor);
   } else if (WaitingForArp.load()) {
     LblStatus.SetCaption("Waiting for ARP reply");
     LblStatus.SetColor(ClBlue);
-  } else if (links.Receiver.Running.load()) {
+  } else if (switches.Counting.load()) {
     LblStatus.SetCaption("Waiting for Corv Packets");
     LblStatus.SetColor(ClYellow);
   } else {
@@ -167,7 +166,7 @@ void TFormVantorDriver::OnShow() {
 
 void TFormVantorDriver::OnHide() {
   if (timer_) timer_->Stop();
-  Links().Main.MenuItemViewNDISInterfaceStatusChecked = false;
+  Switches().InterfaceStatusShown = false;
 }
 
 }  // namespace corv

@@ -30,7 +30,8 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
 
   // The dispatch counts on services' clock; the statistics timer and the dispatch's
   // window-thread work run on its scheduler.
-  TFormVantorDriver(const Services& services, TFormSnoopAdapter& adapter, TFrameQueues& queues, TCaptureLinks& links);
+  TFormVantorDriver(const Services& services, TFormSnoopAdapter& adapter, TFrameQueues& queues,
+                    TCaptureSwitches& switches);
   ~TFormVantorDriver() override;
 
   Label LblStatus;        // what the interface is doing
@@ -55,19 +56,26 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
   Button BtnClose;
 
   // Installs the dispatch as the capture callback, selects the configured adapter,
-  // opens it without promiscuous mode and tells the sender its link speed. Returns
+  // opens it without promiscuous mode and takes its link speed (LinkSpeedMbit). Returns
   // whether the adapter is open.
   bool OpenVantorAdapter();
   bool CheckIfOpenVantorAdapter();
   void CloseVantorAdapter();
-  // Closes the adapter when nobody needs it: the sender and the receiver are idle and
-  // the sequence runner's window is not shown.
+  // Closes the adapter when nobody needs it: no stream goes out, nothing is counted and
+  // no test sequence holds it (AdapterHeld).
   void CheckIfCloseVantorAdapter();
   // Sends one frame, opening the adapter first when needed (dropped without a word when
   // it cannot be opened). A failed send is written to the interface error log.
   void SendPacket(const uint8_t* bytes, std::size_t length);
 
-  bool AdapterOpen() const { return Links().Network.AdapterOpen.load(std::memory_order_acquire); }
+  // The link speed of the open adapter in Mbit/s (10 until it was opened), for the
+  // sender's load display.
+  double LinkSpeedMbit() const { return linkSpeedMbit_; }
+  // A test sequence's window is shown: the adapter stays open while nobody sends or
+  // receives. Set by the sequence runner.
+  bool AdapterHeld = false;
+
+  bool AdapterOpen() const { return Switches().Adapter.AdapterOpen.load(std::memory_order_acquire); }
   TFormSnoopAdapter& SnoopAdapter() { return adapter_; }
 
   // The statistics refresh (the timer's handler): shows the figures and starts a new
@@ -87,6 +95,7 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
   Scheduler& scheduler_;
   TFormSnoopAdapter& adapter_;
   std::unique_ptr<Timer> timer_;
+  double linkSpeedMbit_ = 10;
 };
 
 }  // namespace corv

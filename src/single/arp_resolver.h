@@ -17,7 +17,7 @@
 
 #include "common/services.h"
 #include "frames/eth_addr.h"
-#include "packet/capture_links.h"
+#include "packet/capture_switches.h"
 #include "single/capture_access.h"
 
 namespace corv {

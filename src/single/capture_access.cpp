@@ -29,7 +29,7 @@ bool TVantorCaptureAccess::SendEchoFrame(const uint8_t* bytes, std::size_t lengt
 }
 
 double TVantorCaptureAccess::LinkSpeedMbit() const {
-  return driver_.Links().Sender.LinkSpeedMbit;
+  return driver_.LinkSpeedMbit();
 }
 
 TCaptureDispatch& TVantorCaptureAccess::Dispatch() {
@@ -40,8 +40,8 @@ TFrameQueues& TVantorCaptureAccess::Queues() {
   return driver_.Queues();
 }
 
-TCaptureLinks& TVantorCaptureAccess::Links() {
-  return driver_.Links();
+TCaptureSwitches& TVantorCaptureAccess::Switches() {
+  return driver_.Switches();
 }
 
 }  // namespace corv

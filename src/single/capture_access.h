@@ -9,7 +9,7 @@
 #include <span>
 
 #include "packet/capture_dispatch.h"
-#include "packet/capture_links.h"
+#include "packet/capture_switches.h"
 #include "packet/frame_queues.h"
 
 namespace corv {
@@ -31,14 +31,14 @@ class TCaptureAccess {
   // The echo sender's send (its own thread): only while the adapter is open. True when
   // the frame was handed to the interface.
   virtual bool SendEchoFrame(const uint8_t* bytes, std::size_t length) = 0;
-  // The sender's link speed in Mbit/s (10 until the adapter was opened).
+  // The link speed of the open adapter in Mbit/s (10 until it was opened).
   virtual double LinkSpeedMbit() const = 0;
 
   // The capture dispatch (its flags and counters: IgnoreOwnFrames, WaitingForArp,
-  // BroadcastsForRate, LastFrameLength, ...), the three queues and the shared flags.
+  // BroadcastsForRate, LastFrameLength, ...), the three queues and the capture switches.
   virtual TCaptureDispatch& Dispatch() = 0;
   virtual TFrameQueues& Queues() = 0;
-  virtual TCaptureLinks& Links() = 0;
+  virtual TCaptureSwitches& Switches() = 0;
 };
 
 // The program's capture side: the interface status window and its adapter.
@@ -54,7 +54,7 @@ class TVantorCaptureAccess final : public TCaptureAccess {
   double LinkSpeedMbit() const override;
   TCaptureDispatch& Dispatch() override;
   TFrameQueues& Queues() override;
-  TCaptureLinks& Links() override;
+  TCaptureSwitches& Switches() override;
 
  private:
   TFormVantorDriver& driver_;

@@ -131,13 +131,13 @@ TFormReceivePkts::TFormReceivePkts(const Services& services, TCaptureAccess& acc
                                          [this] { TimerIntervalTimer(); });
   timerBroadcastRate_ = scheduler.CreateTimer(BroadcastRateIntervalMs, [this] { TimerBroadcastRateTimer(); });
 
-  access_.Links().Receiver.Running.store(false);
-  access_.Links().Receiver.CheckBoxEcho.store(CheckBoxEcho.Checked());
+  access_.Switches().Counting.store(false);
+  access_.Switches().EchoOn.store(CheckBoxEcho.Checked());
 
   SettingsClient client;
   client.Window = this;
   client.Loaded = [this] {
-    access_.Links().Receiver.CheckBoxEcho.store(CheckBoxEcho.Checked());
+    access_.Switches().EchoOn.store(CheckBoxEcho.Checked());
     ApplyInterval();
   };
   registration_ = settings_.Register(Name(), std::move(client));
@@ -145,7 +145,7 @@ TFormReceivePkts::TFormReceivePkts(const Services& services, TCaptureAccess& acc
 
 TFormReceivePkts::~TFormReceivePkts() {
   // The dispatch must not go on feeding a window that is gone.
-  access_.Links().Receiver.Running.store(false);
+  access_.Switches().Counting.store(false);
 }
 
 void TFormReceivePkts::SetLinks(TReceiverLinks links) {
@@ -153,11 +153,11 @@ void TFormReceivePkts::SetLinks(TReceiverLinks links) {
 }
 
 bool TFormReceivePkts::SenderRunning() const {
-  return links_.SenderRunning ? links_.SenderRunning() : access_.Links().Sender.SenderRunning.load();
+  return links_.SenderRunning ? links_.SenderRunning() : access_.Switches().Sending.load();
 }
 
 bool TFormReceivePkts::EchoOnlyMode() const {
-  return links_.EchoOnlyMode ? links_.EchoOnlyMode() : access_.Links().Main.EchoOnlyMode.load();
+  return links_.EchoOnlyMode ? links_.EchoOnlyMode() : access_.Switches().EchoOnly.load();
 }
 
 std::string TFormReceivePkts::Now() const {
@@ -166,7 +166,7 @@ std::string TFormReceivePkts::Now() const {
 
 void TFormReceivePkts::SetRunning(bool running) {
   counter_.Stats.Running = running;
-  access_.Links().Receiver.Running.store(running);
+  access_.Switches().Counting.store(running);
 }
 
 void TFormReceivePkts::ApplyInterval() {
@@ -174,7 +174,7 @@ void TFormReceivePkts::ApplyInterval() {
 }
 
 void TFormReceivePkts::CheckBoxEchoClick() {
-  access_.Links().Receiver.CheckBoxEcho.store(CheckBoxEcho.Checked());
+  access_.Switches().EchoOn.store(CheckBoxEcho.Checked());
   if (links_.ApplyEchoSwitch) links_.ApplyEchoSwitch();
 }
 
@@ -208,7 +208,7 @@ void TFormReceivePkts::BtnStartReceiveClick() {
 
   counter_.SetBorders(settings_.Distribution->DelayBorders, settings_.Distribution->JitterBorders);
   counter_.Reset();
-  TReceiverLink& link = access_.Links().Receiver;
+  TReceptionState& link = access_.Switches().Reception;
   link.BoxResets.store(0);
   link.EchoedFrames.store(0);
   link.EchoSendFailures.store(0);
@@ -278,9 +278,9 @@ void TFormReceivePkts::BtnStopReceiveClick() {
   BtnStopReceive.SetEnabled(false);
   SetRunning(false);
   TReceiverStats& s = counter_.Stats;
-  s.BoxResets = access_.Links().Receiver.BoxResets.load();
-  s.EchoedFrames = access_.Links().Receiver.EchoedFrames.load();
-  s.EchoSendFailures = access_.Links().Receiver.EchoSendFailures.load();
+  s.BoxResets = access_.Switches().Reception.BoxResets.load();
+  s.EchoedFrames = access_.Switches().Reception.EchoedFrames.load();
+  s.EchoSendFailures = access_.Switches().Reception.EchoSendFailures.load();
   if (links_.StopAnimationIfIdle) links_.StopAnimationIfIdle();
   timerInterval_->Stop();
   counter_.ComputeTestJitter();
@@ -289,7 +289,7 @@ void TFormReceivePkts::BtnStopReceiveClick() {
   access_.CheckIfCloseVantorAdapter();
   if (links_.ApplyEchoSwitch) links_.ApplyEchoSwitch();
   if (links_.ResetMainButtons) links_.ResetMainButtons();
-  const TReceiverLink& link = access_.Links().Receiver;
+  const TReceptionState& link = access_.Switches().Reception;
   if ((link.FileTransferActive.load() || link.FileTransferOpen.load()) && links_.EndFileReception) {
     links_.EndFileReception(true);
   }
@@ -405,9 +405,9 @@ void TFormReceivePkts::UpdateReceiverLabels() {
 void TFormReceivePkts::TimerDisplayTimer() {
   if (counter_.WindowCount() > 1) counter_.FlushSequenceWindow();
   TReceiverStats& s = counter_.Stats;
-  s.BoxResets = access_.Links().Receiver.BoxResets.load();
-  s.EchoedFrames = access_.Links().Receiver.EchoedFrames.load();
-  s.EchoSendFailures = access_.Links().Receiver.EchoSendFailures.load();
+  s.BoxResets = access_.Switches().Reception.BoxResets.load();
+  s.EchoedFrames = access_.Switches().Reception.EchoedFrames.load();
+  s.EchoSendFailures = access_.Switches().Reception.EchoSendFailures.load();
 
   LblBoxResets.SetVisible(s.BoxResets > 0);
   if (s.BoxResets > 0) LblBoxResets.SetCaption("Ethernet Box Resets: " + Num(s.BoxResets));
@@ -481,7 +481,7 @@ void TFormReceivePkts::TimerBroadcastRateTimer() {
 // Window
 
 void TFormReceivePkts::OnShow() {
-  access_.Links().Main.EchoOnlyMode.store(false);
+  access_.Switches().EchoOnly.store(false);
   ApplyInterval();
   // Hiding stopped the interval timer; a running test goes on closing its intervals.
   if (Running() && !timerInterval_->Active()) timerInterval_->Start();
@@ -498,7 +498,7 @@ void TFormReceivePkts::OnHide() {
 
 void TFormReceivePkts::FormClose() {
   if (links_.StopEchoAndFrameRecordTimers) links_.StopEchoAndFrameRecordTimers();
-  const TReceiverLink& link = access_.Links().Receiver;
+  const TReceptionState& link = access_.Switches().Reception;
   if ((link.FileTransferActive.load() || link.FileTransferOpen.load()) && links_.EndFileReception) {
     links_.EndFileReception(true);
   }

@@ -5,10 +5,11 @@
 // start and per interval, feeds the graphs and keeps them in TReceiverStats for the
 // sequence runner and the results. It also owns the echo switch CheckBoxEcho.
 //
-// The capture dispatch reads Links().Receiver.Running and .CheckBoxEcho on the capture
-// thread; this window keeps both equal to its own state at every change. BoxResets and
-// EchoedFrames are counted by the capture and echo threads in Links().Receiver and
-// copied into the statistics when shown.
+// The capture dispatch reads the capture switches Counting and EchoOn on the capture
+// thread; this window owns both and keeps them equal to its running state and
+// CheckBoxEcho at every change. BoxResets and EchoedFrames are counted by the capture
+// and echo threads in the reception state (Switches().Reception) and copied into the
+// statistics when shown.
 //
 // Frame records reach ProcessFrameRecord from the frame-record job, which drains the
 // queue and drops records whose length field differs from their wire length.
@@ -25,6 +26,7 @@
 #include "config/settings.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
+#include "single/frame_record_sink.h"
 #include "single/receiver_graphs.h"
 #include "single/receiver_stats.h"
 #include "single/sequence_state.h"
@@ -55,9 +57,9 @@ struct TReceiverLinks {
   std::function<void()> ShowFrameNumLog;
   // A line of the results log (test sequences).
   std::function<void(const std::string& line)> AddResultLogLine;
-  // Default: Links().Sender.SenderRunning.
+  // Default: the capture switch Sending.
   std::function<bool()> SenderRunning;
-  // Default: Links().Main.EchoOnlyMode.
+  // Default: the capture switch EchoOnly.
   std::function<bool()> EchoOnlyMode;
   // The sender's destination type is IP-Ping or IP-UDP: no echo switch then.
   std::function<bool()> IpDestinationType;
@@ -65,7 +67,7 @@ struct TReceiverLinks {
   std::function<void()> OnRunningChanged;
 };
 
-class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
+class TFormReceivePkts final : public Form, public TFrameRecordSink, private TReceiverCounterEvents {
  public:
   static constexpr const char* FrameNumLogHeader = "Received Frame numbers:";
   // Lines the frame-number log takes before it is started anew.
@@ -134,7 +136,7 @@ class TFormReceivePkts final : public Form, private TReceiverCounterEvents {
   void BtnStartReceiveClick();
   void BtnStopReceiveClick();
   void CheckBoxEchoClick();
-  void ProcessFrameRecord(const TFrameRecord& record);
+  void ProcessFrameRecord(const TFrameRecord& record) override;
   void FlushSequenceWindow() { counter_.FlushSequenceWindow(); }
   void UpdateReceiverLabels();
   // The display tick (every second while the window is shown).

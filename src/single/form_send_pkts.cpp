@@ -247,7 +247,7 @@ void TFormSENDPkts::OnShow() {
   if (links_.ClearEchoOnlyMode) {
     links_.ClearEchoOnlyMode();
   } else {
-    access_.Links().Main.EchoOnlyMode.store(false);
+    access_.Switches().EchoOnly.store(false);
   }
   lastValidSourceMac_ = MacToText(local_.OwnMac);
   EditMACSourceAddr.SetText(lastValidSourceMac_);
@@ -310,7 +310,7 @@ void TFormSENDPkts::ApplyDataMode() {
   const bool file = RadioGroupPacketDataMode.ItemIndex() == 1;
   LblFileName.SetVisible(file);
   BtnSelectFile.SetVisible(file);
-  access_.Links().Sender.PacketDataMode.store(file ? 1 : 0);
+  access_.Switches().OwnPatternStream.store(senderRunning_ && !file);
 }
 
 void TFormSENDPkts::PublishLiveSettings() {
@@ -613,7 +613,6 @@ bool TFormSENDPkts::OpenSenderAdapter() {
     LogMessage(TLogEntryType::Prg_Error, LogSource(), lastSenderError_);
     return false;
   }
-  access_.Links().Sender.LinkSpeedMbit = access_.LinkSpeedMbit();
   return true;
 }
 
@@ -661,7 +660,8 @@ void TFormSENDPkts::ArmStartDelay(bool fileMode) {
 void TFormSENDPkts::MarkSenderRunning() {
   ++runGeneration_;
   senderRunning_ = true;
-  access_.Links().Sender.SenderRunning.store(true);
+  access_.Switches().Sending.store(true);
+  access_.Switches().OwnPatternStream.store(RadioGroupPacketDataMode.ItemIndex() != 1);
   PublishLiveSettings();
   run_.MarkStarted();
   LockWindow(true);
@@ -735,7 +735,8 @@ void TFormSENDPkts::BtnStopSENDClick() {
   ++runGeneration_;
   run_.CloseTransferFile();
   senderRunning_ = false;
-  access_.Links().Sender.SenderRunning.store(false);
+  access_.Switches().OwnPatternStream.store(false);
+  access_.Switches().Sending.store(false);
   LockWindow(false);
   if (links_.SetSendActivityVisible) links_.SetSendActivityVisible(false);
   if (links_.StopAnimationIfIdle) links_.StopAnimationIfIdle();
@@ -830,7 +831,7 @@ void TFormSENDPkts::TimerDisplayTimer() {
   LblKBytesSent.SetCaption(std::to_string(RoundHalfEven(static_cast<double>(run_.BytesSent.load()) / 1024.0)));
   const uint32_t kbytesPerSecond = bytesThisSecond / 1024;
   LblKBytesPerSecond.SetCaption(std::to_string(kbytesPerSecond) + " KBytes/Sec");
-  const double speed = access_.Links().Sender.LinkSpeedMbit;
+  const double speed = access_.LinkSpeedMbit();
   double load = speed > 0 ? (kbytesPerSecond / 10.0 * 8) / speed : 0;
   load = std::min(load, 100.0);
   char text[32];

@@ -74,11 +74,12 @@ class TBusy {
 
 }  // namespace
 
-TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner,
-                       std::string programDir)
+TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFrameRecordSink& receiver, TFormConf& conf,
+                       TSequenceRunnerState& runner, std::string programDir)
     : Form("FormTimer", "FormForTimers"),
       services_(services),
       access_(access),
+      receiver_(receiver),
       conf_(conf),
       runner_(runner),
       programDir_(std::move(programDir)),
@@ -89,15 +90,15 @@ TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFormCo
   timerAnimation_ = scheduler.CreateTimer(AnimationIntervalMs, [this] { TimerAnimationTimer(); });
   SetEchoInterval(conf_.SpinEditMaxEchoDelay.Value());
 
-  TReceiverLink& receiver = access_.Links().Receiver;
-  previousOnStartFrame_ = std::move(receiver.OnStartFrame);
-  receiver.OnStartFrame = [this] { OnStartFrame(); };
+  TCaptureDispatch& dispatch = access_.Dispatch();
+  previousOnStartFrame_ = std::move(dispatch.OnStartFrame);
+  dispatch.OnStartFrame = [this](bool fileReception) { OnStartFrame(fileReception); };
 }
 
 TFormTimer::~TFormTimer() {
   echoThread_.Stop();
   CloseReceiveFile();
-  access_.Links().Receiver.OnStartFrame = std::move(previousOnStartFrame_);
+  access_.Dispatch().OnStartFrame = std::move(previousOnStartFrame_);
 }
 
 void TFormTimer::SetLinks(TTimerLinks links) {
@@ -105,11 +106,11 @@ void TFormTimer::SetLinks(TTimerLinks links) {
 }
 
 bool TFormTimer::ReceiverRunning() const {
-  return links_.ReceiverRunning ? links_.ReceiverRunning() : access_.Links().Receiver.Running.load();
+  return links_.ReceiverRunning ? links_.ReceiverRunning() : access_.Switches().Counting.load();
 }
 
 bool TFormTimer::SenderRunning() const {
-  return links_.SenderRunning ? links_.SenderRunning() : access_.Links().Sender.SenderRunning.load();
+  return links_.SenderRunning ? links_.SenderRunning() : access_.Switches().Sending.load();
 }
 
 TMacAddress TFormTimer::OwnMac() const {
@@ -117,7 +118,7 @@ TMacAddress TFormTimer::OwnMac() const {
 }
 
 void TFormTimer::SetReceiverStatus(const std::string& text) {
-  access_.Links().Receiver.StatusText = text;
+  receiverStatusText_ = text;
   if (links_.SetReceiverStatus) links_.SetReceiverStatus(text);
 }
 
@@ -132,10 +133,10 @@ void TFormTimer::StopReceiver() {
 // ---- Echo ----
 
 void TFormTimer::ApplyEchoSwitch() {
-  bool run = access_.Links().Receiver.CheckBoxEcho.load() && ReceiverRunning();
+  bool run = access_.Switches().EchoOn.load() && ReceiverRunning();
   if (run && !echoThread_.Running()) {
     // A new echo run: its first failure is reported at once.
-    echoFailuresReported_ = access_.Links().Receiver.EchoSendFailures.load();
+    echoFailuresReported_ = access_.Switches().Reception.EchoSendFailures.load();
     echoFailureReported_ = false;
     if (!echoThread_.Start(echoIntervalMs_ * 1000, [this] { TimerSendEchoTimer(); })) {
       LogMessage(TLogEntryType::Prg_Error, "", "Echo timer could not be started.");
@@ -159,13 +160,13 @@ void TFormTimer::SetEchoInterval(int ms) {
 }
 
 void TFormTimer::TimerSendEchoTimer() {
-  TReceiverLink& receiver = access_.Links().Receiver;
+  TReceptionState& receiver = access_.Switches().Reception;
   TFrameQueues& queues = access_.Queues();
   bool taken = false;
   // At most one queue's worth per tick, so that a steady stream cannot keep the tick
   // from ending.
   for (std::size_t i = 0; i < TEchoQueue::Capacity; ++i) {
-    if (!access_.AdapterOpen() || !receiver.CheckBoxEcho.load(std::memory_order_relaxed)) break;
+    if (!access_.AdapterOpen() || !access_.Switches().EchoOn.load(std::memory_order_relaxed)) break;
     bool sent = false;
     // Sent straight from its queue slot: the capture thread reuses the slot only after
     // the take has finished.
@@ -199,7 +200,7 @@ void TFormTimer::ShowEchoDisplay(uint32_t generation) {
   echoDisplayPending_.store(false, std::memory_order_release);
   if (generation != echoGeneration_.load(std::memory_order_acquire)) return;
   ReportEchoFailures(false);
-  const std::string count = std::to_string(access_.Links().Receiver.EchoedFrames.load());
+  const std::string count = std::to_string(access_.Switches().Reception.EchoedFrames.load());
   SetTitle(MacToText(OwnMac()) + ": " + count);
   ShowMainStatus("Echoed: " + count);
 }
@@ -235,21 +236,29 @@ void TFormTimer::TimerFrameNoQueueTimer() {
       }
       return;
     }
-    if (links_.ProcessFrameRecord) links_.ProcessFrameRecord(record);
+    receiver_.ProcessFrameRecord(record);
   }
 }
 
 // ---- File reception ----
 
-void TFormTimer::OnStartFrame() {
-  if (previousOnStartFrame_) previousOnStartFrame_();
-  timerReceiveFile_->SetEnabled(access_.Links().Receiver.TimerReceiveFileEnabled);
+void TFormTimer::OnStartFrame(bool fileReception) {
+  // A start frame without a file name ends a file reception's timer and says that new
+  // data arrive; the label shows it at the next status change.
+  if (fileReception) {
+    timerReceiveFileEnabled_ = true;
+  } else {
+    receiverStatusText_ = "Receiving new Data ";
+    timerReceiveFileEnabled_ = false;
+  }
+  if (previousOnStartFrame_) previousOnStartFrame_(fileReception);
+  timerReceiveFile_->SetEnabled(timerReceiveFileEnabled_);
 }
 
 bool TFormTimer::OpenReceiveFile() {
   // A reception that a new start frame replaced keeps what it got.
   CloseReceiveFile();
-  transferName_ = std::string(access_.Links().Receiver.TransferName().View());
+  transferName_ = std::string(access_.Switches().Reception.TransferName().View());
   const std::string folder = programDir_ + ReceiveFolder;
   const std::string name = SafeFileName(transferName_);
   receiveFileName_ = name;
@@ -276,9 +285,9 @@ void TFormTimer::CloseReceiveFile() {
 }
 
 void TFormTimer::EndFileReception(bool deleteFile) {
-  TReceiverLink& receiver = access_.Links().Receiver;
+  TReceptionState& receiver = access_.Switches().Reception;
   receiver.FileTransferActive.store(false, std::memory_order_release);
-  receiver.TimerReceiveFileEnabled = false;
+  timerReceiveFileEnabled_ = false;
   timerReceiveFile_->Stop();
   const bool wasOpen = fileFd_ >= 0;
   CloseReceiveFile();
@@ -293,7 +302,7 @@ void TFormTimer::EndFileReception(bool deleteFile) {
 }
 
 void TFormTimer::TimerReceiveFileTimer() {
-  TReceiverLink& receiver = access_.Links().Receiver;
+  TReceptionState& receiver = access_.Switches().Reception;
   if (!receiver.FileTransferActive.load(std::memory_order_acquire)) {
     timerReceiveFile_->Stop();
     return;
@@ -419,7 +428,7 @@ void TFormTimer::TimerAnimationTimer() {
   TMainButtonPictures pictures;
   if (sender) pictures.Sender = first ? TButtonPicture::Green : TButtonPicture::Red;
   if (receiver) pictures.Receiver = received;
-  if (access_.Links().Receiver.CheckBoxEcho.load()) pictures.Echo = received;
+  if (access_.Switches().EchoOn.load()) pictures.Echo = received;
   if (sender && receiver) pictures.TestWithEcho = first ? TButtonPicture::Normal : TButtonPicture::Red;
   if (links_.SetMainButtonPictures) links_.SetMainButtonPictures(pictures);
 }
@@ -432,7 +441,7 @@ void TFormTimer::StopEchoThread() {
 }
 
 void TFormTimer::ReportEchoFailures(bool final) {
-  const uint32_t failures = access_.Links().Receiver.EchoSendFailures.load();
+  const uint32_t failures = access_.Switches().Reception.EchoSendFailures.load();
   // The receiver's start sets the count back to 0.
   if (failures < echoFailuresReported_) echoFailuresReported_ = 0;
   const uint32_t unreported = failures - echoFailuresReported_;
@@ -455,7 +464,7 @@ void TFormTimer::StopEchoAndFrameRecordTimers() {
 void TFormTimer::StopTimers() {
   StopEchoAndFrameRecordTimers();
   timerReceiveFile_->Stop();
-  access_.Links().Receiver.TimerReceiveFileEnabled = false;
+  timerReceiveFileEnabled_ = false;
   timerAnimation_->Stop();
 }
 

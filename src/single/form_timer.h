@@ -12,7 +12,7 @@
 //
 // The window works without any view and without the other windows: each link in
 // TTimerLinks is optional, and an empty one is skipped (or falls back to the shared
-// flags of TCaptureLinks where the Links say so).
+// flags of TCaptureSwitches where the Links say so).
 //
 // Threads: TimerSendEchoTimer runs on the echo thread and touches only the echo queue,
 // the adapter's echo send, EchoedFrames and EchoSendFailures; it posts the title and
@@ -30,6 +30,7 @@
 #include "frames/eth_addr.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
+#include "single/frame_record_sink.h"
 #include "single/periodic_thread.h"
 #include "single/sequence_state.h"
 
@@ -51,15 +52,13 @@ struct TMainButtonPictures {
 
 // What the timer jobs need of other windows. Every hook is optional.
 struct TTimerLinks {
-  // The receiver runs (default: Links().Receiver.Running).
+  // The receiver runs (default: the capture switch Counting).
   std::function<bool()> ReceiverRunning;
-  // The receiver's processing of one frame record whose lengths agree.
-  std::function<void(const TFrameRecord& record)> ProcessFrameRecord;
-  // The receiver's status text (Links().Receiver.StatusText is set in any case).
+  // The receiver's status text (ReceiverStatusText() follows it in any case).
   std::function<void(const std::string& text)> SetReceiverStatus;
   // Stops the receiver (its Stop button).
   std::function<void()> StopReceiver;
-  // The sender runs (default: Links().Sender.SenderRunning).
+  // The sender runs (default: the capture switch Sending).
   std::function<bool()> SenderRunning;
   // The application's title (task bar).
   std::function<void(const std::string& text)> SetApplicationTitle;
@@ -89,13 +88,18 @@ class TFormTimer final : public Form {
   // since the line before, and the rest when the echo stops.
   static constexpr uint64_t EchoFailureReportIntervalMs = 60000;
 
-  // programDir ends with "/". Takes over Links().Receiver.OnStartFrame (calling the
+  // programDir ends with "/". Takes over the dispatch's OnStartFrame (calling the
   // handler that was there before) until destroyed.
-  TFormTimer(const Services& services, TCaptureAccess& access, TFormConf& conf, TSequenceRunnerState& runner,
-             std::string programDir);
+  TFormTimer(const Services& services, TCaptureAccess& access, TFrameRecordSink& receiver, TFormConf& conf,
+             TSequenceRunnerState& runner, std::string programDir);
   ~TFormTimer() override;
 
   void SetLinks(TTimerLinks links);
+
+  // The receiver's status text as the timer jobs and the last start frame left it, and
+  // whether the file-receive timer (TimerReceiveFile) runs for a file reception.
+  const std::string& ReceiverStatusText() const { return receiverStatusText_; }
+  bool TimerReceiveFileEnabled() const { return timerReceiveFileEnabled_; }
 
   // ---- Echo ----
 
@@ -161,7 +165,7 @@ class TFormTimer final : public Form {
   void SetReceiverStatus(const std::string& text);
   void SetTitle(const std::string& text);
   void StopReceiver();
-  void OnStartFrame();
+  void OnStartFrame(bool fileReception);
   void StopEchoThread();
   void PostEchoDisplay();
   void ShowEchoDisplay(uint32_t generation);
@@ -176,11 +180,14 @@ class TFormTimer final : public Form {
 
   Services services_;
   TCaptureAccess& access_;
+  TFrameRecordSink& receiver_;
   TFormConf& conf_;
   TSequenceRunnerState& runner_;
   std::string programDir_;
   TTimerLinks links_;
-  std::function<void()> previousOnStartFrame_;
+  std::function<void(bool)> previousOnStartFrame_;
+  std::string receiverStatusText_;
+  bool timerReceiveFileEnabled_ = false;
 
   TPeriodicThread echoThread_;
   uint32_t echoIntervalMs_ = 50;

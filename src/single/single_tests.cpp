@@ -9,7 +9,7 @@ namespace corv {
 TSingleTests::TSingleTests(const Services& services, TCaptureAccess& access, TFormConf& conf, TSettings& settings,
                            TLocalNetwork& local, const std::string& programDir)
     : Receiver(services, access, conf, settings, Runner, DetermineDelay),
-      Timers(services, access, conf, Runner, programDir),
+      Timers(services, access, Receiver, conf, Runner, programDir),
       Sender(services, access, conf, settings, local, Runner, DetermineDelay, programDir),
       DetermineDelayWindow(services, Sender, Receiver, settings, DetermineDelay),
       access_(access),
@@ -92,7 +92,6 @@ void TSingleTests::Wire() {
 
   TTimerLinks t;
   t.ReceiverRunning = [this] { return Receiver.Running(); };
-  t.ProcessFrameRecord = [this](const TFrameRecord& record) { Receiver.ProcessFrameRecord(record); };
   t.SetReceiverStatus = [this](const std::string& text) { Receiver.StatusBar.SetCaption(text); };
   t.StopReceiver = [this] { Receiver.BtnStopReceiveClick(); };
   t.SenderRunning = [this] { return Sender.SenderRunning(); };
@@ -120,7 +119,7 @@ void TSingleTests::Wire() {
   s.StopAnimationIfIdle = [this] { Timers.StopAnimationIfIdle(); };
   s.ResetMainButtons = call(&TSingleTestsOutside::ResetMainButtons);
   s.SetMainMenuLocked = call(&TSingleTestsOutside::SetMainMenuLocked);
-  s.ClearEchoOnlyMode = [this] { access_.Links().Main.EchoOnlyMode.store(false); };
+  s.ClearEchoOnlyMode = [this] { access_.Switches().EchoOnly.store(false); };
   s.ShowNetworkConfigModal = call(&TSingleTestsOutside::ShowNetworkConfigModal);
   s.ResolveGateway = [this] { return outside_.ResolveGateway ? outside_.ResolveGateway() : false; };
   s.ScannerLookup = [this](const TIpAddress& ip) -> std::optional<TMacAddress> {

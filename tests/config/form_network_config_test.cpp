@@ -143,7 +143,7 @@ class FormNetworkConfigTest : public ServicesTest {
   }
 
   TFixedOsIpSource os_;
-  TNetworkLink link_;
+  TAdapterState link_;
   std::string programDir_;
   std::unique_ptr<FakeAdapter> adapter_;
   std::unique_ptr<TFormNetworkConfigSnoop> form_;

@@ -71,7 +71,7 @@ class NetworkConfigViewTest : public ServicesTest {
     return view_->findChild<W*>(QString::fromLatin1(name));
   }
 
-  TNetworkLink link_;
+  TAdapterState link_;
   std::unique_ptr<TFixedOsIpSource> os_;
   std::unique_ptr<OneAdapter> adapter_;
   std::unique_ptr<TFormNetworkConfigSnoop> form_;

@@ -105,7 +105,7 @@ TEST_F(ReceiverViewTest, FedRecordsShowInTheLabels) {
   Feed(3, true, 1040, 15);
   for (const uint32_t n : {5u, 6u, 8u, 9u}) Feed(n);
   access_->Dispatch().LastFrameLength = 214;
-  access_->Links().Receiver.EchoedFrames = 5;
+  access_->Switches().Reception.EchoedFrames = 5;
   time_.Advance(1000);
 
   EXPECT_EQ(Text("LblFramesReceived"), "7");
@@ -141,7 +141,7 @@ TEST_F(ReceiverViewTest, FedRecordsShowInTheLabels) {
   view_->close();
   EXPECT_FALSE(form_->Visible());
   EXPECT_FALSE(form_->Running());
-  EXPECT_FALSE(access_->Links().Receiver.Running.load());
+  EXPECT_FALSE(access_->Switches().Counting.load());
   EXPECT_EQ(Text("LblReceiverState"), "--- Inactive ---");
 }
 

@@ -32,7 +32,7 @@ class SenderViewTest : public ConfiguredWindowTest {
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->LinkSpeed = 10;
     OpenConf();
-    local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
+    local_ = std::make_unique<TLocalNetwork>(access_->Switches().Adapter);
     local_->OwnMac = kOwn;
     form_ = std::make_unique<TFormSENDPkts>(services_, *access_, *conf_, settings_, *local_, runner_, determine_,
                                             TempPath(""));

@@ -54,7 +54,7 @@ class VantorDriverViewTest : public ServicesTest {
   }
 
   TFormNDISLog ndisLog_{time_};
-  TCaptureLinks links_;
+  TCaptureSwitches links_;
   std::unique_ptr<TFormSnoopAdapter> adapter_;
   std::unique_ptr<TFrameQueues> queues_;
   std::unique_ptr<TFormVantorDriver> driver_;
@@ -71,8 +71,8 @@ TEST_F(VantorDriverViewTest, EveryControlHasItsWidget) {
 }
 
 TEST_F(VantorDriverViewTest, TheWindowShowsLiveFiguresEveryThreeSeconds) {
-  links_.Receiver.Running = true;
-  links_.Network.AdapterOpen = true;  // as after an open; the status line reads the flags
+  links_.Counting = true;
+  links_.Adapter.AdapterOpen = true;  // as after an open; the status line reads the flags
   driver_->Show();
   EXPECT_TRUE(view_->isVisible());
   EXPECT_EQ(view_->windowTitle(), "Vantor NDIS Driver");
@@ -101,7 +101,7 @@ TEST_F(VantorDriverViewTest, TheWindowShowsLiveFiguresEveryThreeSeconds) {
   view_->close();
   EXPECT_FALSE(driver_->Visible());
   EXPECT_FALSE(driver_->TimerStatistics()->Active());
-  links_.Network.AdapterOpen = false;
+  links_.Adapter.AdapterOpen = false;
 }
 
 TEST_F(VantorDriverViewTest, TheInterfaceErrorLogShowsItsLines) {

@@ -49,13 +49,13 @@ TEST_F(DispatchLab, TheAdapterOpensOnTheStationsVethWithItsAddresses) {
   EXPECT_EQ(b_->Driver->LblAdapterState.Caption(), "Adapter open");
   EXPECT_EQ(b_->Driver->OwnMac(), B().Mac);
   EXPECT_EQ(b_->Adapter->Snoop.SourceName(), B().Interface);
-  EXPECT_EQ(b_->Links.Sender.LinkSpeedMbit, 10000.0);
+  EXPECT_EQ(b_->Driver->LinkSpeedMbit(), 10000.0);
   EXPECT_TRUE(b_->Driver->CheckIfOpenVantorAdapter());
 }
 
 TEST_F(DispatchLab, RawAndIpCarriedTestFramesAndResetNoticesAreClassifiedOnTheOtherSide) {
-  b_->Links.Receiver.Running = true;
-  b_->Links.Receiver.CheckBoxEcho = false;
+  b_->Switches.Counting = true;
+  b_->Switches.EchoOn = false;
 
   Send(*a_, LabTestFrame(B().Mac, A().Mac, true, 0, 0, 100));
   for (uint32_t n = 0; n < 10; ++n) Send(*a_, LabTestFrame(B().Mac, A().Mac, false, n, 1000 + n, 64 + n * 50));
@@ -77,7 +77,7 @@ TEST_F(DispatchLab, RawAndIpCarriedTestFramesAndResetNoticesAreClassifiedOnTheOt
   const auto records = Collect(*b_, 13);
   ASSERT_EQ(records.size(), 13u);
   EXPECT_TRUE(WaitUntil([&] { return b_->Driver->BoxResets == 1; }));
-  EXPECT_EQ(b_->Links.Receiver.BoxResets, 1u);
+  EXPECT_EQ(b_->Switches.Reception.BoxResets, 1u);
 
   EXPECT_EQ(records[0].StartFrame, 1);
   EXPECT_EQ(records[0].WireLength, 100);
@@ -109,7 +109,7 @@ TEST_F(DispatchLab, RawAndIpCarriedTestFramesAndResetNoticesAreClassifiedOnTheOt
 // The capture of an adapter sees what it sends itself; the dispatch ignores those frames
 // unless the sender sends to the own MAC address.
 TEST_F(DispatchLab, OwnFramesAreIgnoredUnlessSentToTheOwnMac) {
-  a_->Links.Receiver.Running = true;
+  a_->Switches.Counting = true;
   Send(*a_, LabTestFrame(B().Mac, A().Mac, false, 1, 0, 100));
   // A frame of the peer marks the point up to which A has seen everything.
   Send(*b_, LabTestFrame(A().Mac, B().Mac, false, 500, 0, 100));
@@ -119,7 +119,8 @@ TEST_F(DispatchLab, OwnFramesAreIgnoredUnlessSentToTheOwnMac) {
   EXPECT_EQ(a_->Driver->FramesTotal, 1u);
 
   a_->Driver->IgnoreOwnFrames = false;
-  a_->Links.Sender.SenderRunning = true;
+  a_->Switches.Sending = true;
+  a_->Switches.OwnPatternStream = true;
   Send(*a_, LabTestFrame(A().Mac, A().Mac, false, 2, 0, 100));
   records = Collect(*a_, 1);
   ASSERT_EQ(records.size(), 1u);
@@ -160,8 +161,9 @@ TEST_F(DispatchLab, EchoedFramesGoBackWithTheMacAddressesExchangedAndNothingElse
     EXPECT_EQ(echoes[i], expected);
   }
 
-  a_->Links.Receiver.Running = true;
-  a_->Links.Sender.SenderRunning = true;
+  a_->Switches.Counting = true;
+  a_->Switches.Sending = true;
+  a_->Switches.OwnPatternStream = true;
   for (const auto& echo : echoes) Send(*b_, echo);
   const auto records = Collect(*a_, echoes.size());
   ASSERT_EQ(records.size(), echoes.size());
@@ -174,9 +176,10 @@ TEST_F(DispatchLab, EchoedFramesGoBackWithTheMacAddressesExchangedAndNothingElse
 // An echo test with 64-byte raw frames: they carry neither originator nor send time, and
 // every one that comes back is counted.
 TEST_F(DispatchLab, AnEchoTestWith64ByteFramesCountsEveryFrameThatCameBack) {
-  a_->Links.Receiver.Running = true;
-  a_->Links.Sender.SenderRunning = true;  // byte pattern
-  a_->Links.Receiver.CheckBoxEcho = false;
+  a_->Switches.Counting = true;
+  a_->Switches.Sending = true;
+  a_->Switches.OwnPatternStream = true;  // byte pattern
+  a_->Switches.EchoOn = false;
   constexpr uint32_t kFrames = 50;
   for (uint32_t n = 0; n < kFrames; ++n) Send(*a_, LabTestFrame(B().Mac, A().Mac, false, n, 7, 64));
   std::vector<std::vector<uint8_t>> echoes;
@@ -206,7 +209,7 @@ TEST_F(DispatchLab, AFailedSendIsWrittenToTheInterfaceErrorLog) {
 }
 
 TEST_F(DispatchLab, TheAdapterClosesOnlyWhenNobodyNeedsIt) {
-  TCaptureLinks& links = a_->Links;
+  TCaptureSwitches& links = a_->Switches;
   struct Case {
     const char* what;
     bool sender, receiver, profile, staysOpen;
@@ -215,9 +218,9 @@ TEST_F(DispatchLab, TheAdapterClosesOnlyWhenNobodyNeedsIt) {
        {Case{"sender runs", true, false, false, true}, Case{"receiver runs", false, true, false, true},
         Case{"sequence runner shown", false, false, true, true}, Case{"all idle", false, false, false, false}}) {
     SCOPED_TRACE(c.what);
-    links.Sender.SenderRunning = c.sender;
-    links.Receiver.Running = c.receiver;
-    links.Main.ProfileModeShown = c.profile;
+    links.Sending = c.sender;
+    links.Counting = c.receiver;
+    a_->Driver->AdapterHeld = c.profile;
     a_->Driver->CheckIfCloseVantorAdapter();
     EXPECT_EQ(a_->Driver->AdapterOpen(), c.staysOpen);
     EXPECT_EQ(a_->Adapter->Snoop.Active(), c.staysOpen);
@@ -234,7 +237,7 @@ TEST_F(DispatchLab, TheAdapterClosesOnlyWhenNobodyNeedsIt) {
 
 // The interface status window shows live figures while the lab sends frames.
 TEST_F(DispatchLab, TheStatisticsShowWhatTheLabSends) {
-  b_->Links.Receiver.Running = true;
+  b_->Switches.Counting = true;
   b_->Driver->Show();
   EXPECT_EQ(b_->Driver->LblStatus.Caption(), "Waiting for Corv Packets");
   for (uint32_t n = 0; n < 300; ++n) Send(*a_, LabTestFrame(B().Mac, A().Mac, false, n, 0, 128));

@@ -104,7 +104,7 @@ class NetworkConfigLab : public LabTest {
   std::unique_ptr<TSnoop> atRouter_;
   std::unique_ptr<TNetnsScope> inA_;
   TFormNDISLog ndisLog_{pace_};
-  TNetworkLink link_;
+  TAdapterState link_;
   std::unique_ptr<TFormSnoopAdapter> adapter_;
   std::unique_ptr<TSnoopAdapterAccess> access_;
   std::unique_ptr<TFixedOsIpSource> os_;

@@ -100,7 +100,7 @@ class Resolver final : public TArpReplyHandler {
 
 TEST_F(ProbeLab, WhileWaitingForArpTheDispatchHandsTheKernelsReplyToTheResolver) {
   TStationStack a(services_, A());
-  a.Links.Receiver.Running = true;
+  a.Switches.Counting = true;
   ASSERT_TRUE(a.Open()) << a.Adapter->Snoop.LastError();
   Resolver resolver(B().Ip);
   a.Driver->SetArpReplyHandler(&resolver);

@@ -44,7 +44,7 @@ class TSingleStation {
  public:
   // Every window of the station runs on services.
   TSingleStation(const Services& services, const TLabStation& station, const std::string& programDir)
-      : Stack(services, station), Access(*Stack.Driver), Local(Stack.Links.Network) {
+      : Stack(services, station), Access(*Stack.Driver), Local(Stack.Switches.Adapter) {
     Window.UseProgramFolders(services.dialogs, programDir);
     Window.Open(services);
     Local.OwnMac = station.Mac;

@@ -9,7 +9,7 @@
 
 #include "frames/test_frame.h"
 #include "lab_net.h"
-#include "packet/capture_links.h"
+#include "packet/capture_switches.h"
 #include "packet/form_ndis_log.h"
 #include "packet/form_vantor_driver.h"
 #include "packet/frame_queues.h"
@@ -23,7 +23,7 @@ class TStationStack {
     TNetnsScope in(station.Namespace);
     Adapter = std::make_unique<TFormSnoopAdapter>(services, NDISLog);
     Queues = std::make_unique<TFrameQueues>();
-    Driver = std::make_unique<TFormVantorDriver>(services, *Adapter, *Queues, Links);
+    Driver = std::make_unique<TFormVantorDriver>(services, *Adapter, *Queues, Switches);
   }
   ~TStationStack() {
     Driver->CloseVantorAdapter();
@@ -52,7 +52,7 @@ class TStationStack {
   const TLabStation& Station() const { return station_; }
 
   TFormNDISLog NDISLog;
-  TCaptureLinks Links;
+  TCaptureSwitches Switches;
   std::unique_ptr<TFormSnoopAdapter> Adapter;
   std::unique_ptr<TFrameQueues> Queues;
   std::unique_ptr<TFormVantorDriver> Driver;

@@ -2,6 +2,7 @@
 #include "packet/capture_dispatch.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <memory>
 
@@ -31,10 +32,10 @@ class DispatchTest : public ServicesTest {
     ServicesTest::SetUp();
     time_.Advance(5000);
     queues_ = std::make_unique<TFrameQueues>();
-    links_ = std::make_unique<TCaptureLinks>();
+    links_ = std::make_unique<TCaptureSwitches>();
     dispatch_ = std::make_unique<TCaptureDispatch>(*queues_, *links_, time_, time_);
     dispatch_->SetOwnMac(kOwn);
-    links_->Receiver.Running = true;
+    links_->Counting = true;
   }
   void Feed(const std::vector<uint8_t>& frame, uint32_t wireLength = 0) { Deliver(*dispatch_, frame, wireLength); }
   std::vector<TFrameRecord> Records() {
@@ -55,12 +56,12 @@ class DispatchTest : public ServicesTest {
   }
 
   std::unique_ptr<TFrameQueues> queues_;
-  std::unique_ptr<TCaptureLinks> links_;
+  std::unique_ptr<TCaptureSwitches> links_;
   std::unique_ptr<TCaptureDispatch> dispatch_;
 };
 
 TEST_F(DispatchTest, ARawDataFrameBecomesAFrameRecord) {
-  links_->Receiver.CheckBoxEcho = false;
+  links_->EchoOn = false;
   Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, 4711, 123456, 100)));
   const auto records = Records();
   ASSERT_EQ(records.size(), 1u);
@@ -166,7 +167,7 @@ TEST_F(DispatchTest, AResetNoticeIsCountedAndNothingElseOfItIsRead) {
   Feed(notice);
   Feed(notice);
   EXPECT_EQ(dispatch_->BoxResets, 2u);
-  EXPECT_EQ(links_->Receiver.BoxResets, 2u);
+  EXPECT_EQ(links_->Reception.BoxResets, 2u);
   EXPECT_TRUE(Records().empty());
   EXPECT_TRUE(Echoes().empty());
 }
@@ -181,9 +182,9 @@ TEST_F(DispatchTest, EchoingDependsOnlyOnTheEchoSwitchAndTheAddresses) {
                        Case{"echo with the receiver stopped", true, false, false, 1, 0},
                        Case{"echo only", true, true, true, 1, 0}, Case{"no echo", false, true, false, 0, 1}}) {
     SCOPED_TRACE(c.what);
-    links_->Receiver.CheckBoxEcho = c.echo;
-    links_->Receiver.Running = c.receiverRunning;
-    links_->Main.EchoOnlyMode = c.echoOnly;
+    links_->EchoOn = c.echo;
+    links_->Counting = c.receiverRunning;
+    links_->EchoOnly = c.echoOnly;
     const auto frame = RawTestFrame(Spec(kOwn, kPeer, kPeer, 3, 99, 300));
     Feed(frame);
     const auto echoes = Echoes();
@@ -209,14 +210,15 @@ TEST_F(DispatchTest, FramesLongerThanAnEchoSlotAreNotEchoedButCounted) {
 // While the sender sends a byte pattern only the station's own frames coming back are
 // measured; in file mode frames of other stations still reach the receiver.
 TEST_F(DispatchTest, WhileSendingOnlyOwnFramesCountInByteMode) {
-  links_->Sender.SenderRunning = true;
+  links_->Sending = true;
+  links_->OwnPatternStream = true;
   Feed(RawTestFrame(Spec(kOwn, kPeer, kOwn, 1, 50, 100)));    // own frame echoed back
   Feed(RawTestFrame(Spec(kOwn, kPeer, kOther, 2, 50, 100)));  // someone else's
   auto records = Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].FrameNumber, 1u);
 
-  links_->Sender.PacketDataMode = 1;
+  links_->OwnPatternStream = false;  // a file goes out
   Feed(RawTestFrame(Spec(kOwn, kPeer, kOther, 3, 50, 100)));
   records = Records();
   ASSERT_EQ(records.size(), 1u);
@@ -227,7 +229,8 @@ TEST_F(DispatchTest, WhileSendingOnlyOwnFramesCountInByteMode) {
 // from an echo it is counted (not dropped as someone else's frame) and carries no
 // delay; nothing of an earlier, longer frame in the receive buffer shows through.
 TEST_F(DispatchTest, ShortFramesCarryNoOriginatorAndNoSendTimeAndReadNothingStale) {
-  links_->Sender.SenderRunning = true;
+  links_->Sending = true;
+  links_->OwnPatternStream = true;
   Feed(RawTestFrame(Spec(kOwn, kPeer, kOwn, 1, 4242, 1514)));
   Feed(RawTestFrame(Spec(kOwn, kPeer, kOwn, 2, 4343, 64)));
   Feed(RawTestFrame(Spec(kOwn, kPeer, kOwn, 3, 4444, 71)));  // originator cut in half
@@ -269,15 +272,14 @@ TEST_F(DispatchTest, FramesTooShortForTheirFieldsNeverReadBeyondTheirEnd) {
 
 TEST_F(DispatchTest, AStartFrameWithAFileNameStartsAFileReception) {
   Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, 0, 0, 200, true, "report-of-the-week-12345.txt")));
-  EXPECT_TRUE(links_->Receiver.FileTransferActive);
-  EXPECT_FALSE(links_->Receiver.FileTransferOpen);
-  EXPECT_EQ(links_->Receiver.TransferName().View(), "report-of-the-week-12");  // 21 characters
-  EXPECT_FALSE(links_->Receiver.TimerReceiveFileEnabled);                      // set on the window thread
-  int started = 0;
-  links_->Receiver.OnStartFrame = [&] { ++started; };
+  EXPECT_TRUE(links_->Reception.FileTransferActive);
+  EXPECT_FALSE(links_->Reception.FileTransferOpen);
+  EXPECT_EQ(links_->Reception.TransferName().View(), "report-of-the-week-12");  // 21 characters
+  std::vector<bool> starts;  // whether each start began a file reception
+  dispatch_->OnStartFrame = [&](bool fileReception) { starts.push_back(fileReception); };
+  EXPECT_TRUE(starts.empty());  // told on the window thread
   time_.RunPosted();
-  EXPECT_TRUE(links_->Receiver.TimerReceiveFileEnabled);
-  EXPECT_EQ(started, 1);
+  EXPECT_EQ(starts, std::vector<bool>{true});
   auto records = Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].StartFrame, 1);
@@ -295,18 +297,17 @@ TEST_F(DispatchTest, AStartFrameWithAFileNameStartsAFileReception) {
 
   // A byte-pattern start frame ends it and shows that new data arrives.
   Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, 0, 0, 200, true)));
-  EXPECT_FALSE(links_->Receiver.FileTransferActive);
-  EXPECT_TRUE(links_->Receiver.TransferName().Empty());
+  EXPECT_FALSE(links_->Reception.FileTransferActive);
+  EXPECT_TRUE(links_->Reception.TransferName().Empty());
   time_.RunPosted();
-  EXPECT_FALSE(links_->Receiver.TimerReceiveFileEnabled);
-  EXPECT_EQ(links_->Receiver.StatusText, "Receiving new Data ");
+  EXPECT_EQ(starts, (std::vector<bool>{true, false}));
   Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, 1, 0, 200, false, "report-of-the-week-12345.txt")));
   EXPECT_FALSE(queues_->TakeFileFrame(piece));
 }
 
 TEST_F(DispatchTest, StartFramesArrivingTogetherAreAppliedOnceOnTheWindowThread) {
   int started = 0;
-  links_->Receiver.OnStartFrame = [&] { ++started; };
+  dispatch_->OnStartFrame = [&](bool) { ++started; };
   for (int i = 0; i < 5; ++i) Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, 0, 0, 100, true)));
   time_.RunPosted();
   EXPECT_EQ(started, 1);
@@ -327,8 +328,8 @@ TEST_F(DispatchTest, AFullFrameQueueDropsTheNewestRecordsAndDispatchGoesOn) {
 // second ring (drained after the capture thread's), are never echoed, and are subject to
 // the own-frame filter like captured ones.
 TEST_F(DispatchTest, InjectedLoopbackFramesTakeTheirOwnRingBehindCapturedOnes) {
-  links_->Receiver.CheckBoxEcho = true;
-  links_->Receiver.FileTransferActive = true;
+  links_->EchoOn = true;
+  links_->Reception.FileTransferActive = true;
   const auto start = IpTestFrame(Spec(kOwn, kOwn, kOwn, 0, 0, 120, true), kOwnIp, kOwnIp);
   const auto data = IpTestFrame(Spec(kOwn, kOwn, kOwn, 5, 4242, 120), kOwnIp, kOwnIp);
 
@@ -341,7 +342,7 @@ TEST_F(DispatchTest, InjectedLoopbackFramesTakeTheirOwnRingBehindCapturedOnes) {
   Feed(RawTestFrame(Spec(kOwn, kPeer, kOwn, 77, 1, 100)));
   EXPECT_FALSE(queues_->IsFrameQueueEmpty());
   EXPECT_EQ(queues_->LoopbackFrameQueue().Accepted(), 2u);
-  EXPECT_FALSE(links_->Receiver.FileTransferActive.load());
+  EXPECT_FALSE(links_->Reception.FileTransferActive.load());
 
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u);

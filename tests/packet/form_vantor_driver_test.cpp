@@ -37,7 +37,7 @@ class VantorDriverTest : public ServicesTest {
   }
 
   TFormNDISLog ndisLog_{time_};
-  TCaptureLinks links_;
+  TCaptureSwitches links_;
   std::unique_ptr<TFormSnoopAdapter> adapter_;
   std::unique_ptr<TFrameQueues> queues_;
   std::unique_ptr<TFormVantorDriver> driver_;
@@ -84,7 +84,7 @@ TEST_F(VantorDriverTest, ShowingRefreshesAtOnceAndThenEveryThreeSeconds) {
 TEST_F(VantorDriverTest, QueueFiguresShowTheHighestWaitingCountPlusOneOnlyAboveZero) {
   driver_->Show();
   EXPECT_EQ(driver_->LblFrameQueueMostWaiting.Caption(), "");
-  links_.Receiver.Running = true;
+  links_.Counting = true;
   FeedFrames(10);
   TFrameRecord record;
   for (int i = 0; i < 4; ++i) queues_->TakeFrameRecord(record);
@@ -112,20 +112,20 @@ TEST_F(VantorDriverTest, TheStatusLineTellsWhatTheInterfaceDoes) {
                        Case{"receiving", true, false, true, "Waiting for Corv Packets", ClYellow},
                        Case{"idle", true, false, false, "Receiver Closed", DefaultColor}}) {
     SCOPED_TRACE(c.what);
-    links_.Network.AdapterOpen = c.open;
+    links_.Adapter.AdapterOpen = c.open;
     driver_->WaitingForArp = c.arp;
-    links_.Receiver.Running = c.receiving;
+    links_.Counting = c.receiving;
     time_.Advance(3000);
     EXPECT_EQ(driver_->LblStatus.Caption(), c.text);
     EXPECT_EQ(driver_->LblStatus.Color(), c.color);
     EXPECT_EQ(driver_->LblAdapterState.Caption(), c.open ? "Adapter open" : "Adapter closed");
     EXPECT_EQ(driver_->LblAdapterState.Color(), c.open ? ClRed : ClGreen);
   }
-  links_.Network.AdapterOpen = false;
+  links_.Adapter.AdapterOpen = false;
 }
 
 TEST_F(VantorDriverTest, HidingStopsTheRefreshAndClearsTheMenuCheckMark) {
-  links_.Main.MenuItemViewNDISInterfaceStatusChecked = true;
+  links_.InterfaceStatusShown = true;
   driver_->Show();
   ASSERT_NE(driver_->TimerStatistics(), nullptr);
   EXPECT_TRUE(driver_->TimerStatistics()->Active());
@@ -133,7 +133,7 @@ TEST_F(VantorDriverTest, HidingStopsTheRefreshAndClearsTheMenuCheckMark) {
   driver_->BtnClose.Click();
   EXPECT_FALSE(driver_->Visible());
   EXPECT_FALSE(driver_->TimerStatistics()->Active());
-  EXPECT_FALSE(links_.Main.MenuItemViewNDISInterfaceStatusChecked);
+  EXPECT_FALSE(links_.InterfaceStatusShown);
 }
 
 TEST_F(VantorDriverTest, AFailedOpenLeavesTheAdapterClosedButInstallsTheDispatch) {
@@ -146,7 +146,7 @@ TEST_F(VantorDriverTest, AFailedOpenLeavesTheAdapterClosedButInstallsTheDispatch
   EXPECT_EQ(adapter_->Snoop.Flags() & 1u, 0u);  // not promiscuous
   EXPECT_EQ(adapter_->Snoop.LastError(), "Snoop Error: Invalid AdapterName");
   EXPECT_EQ(driver_->FramesTotal, 0u);
-  EXPECT_EQ(links_.Sender.LinkSpeedMbit, 0.0);
+  EXPECT_EQ(driver_->LinkSpeedMbit(), 0.0);
   EXPECT_EQ(driver_->LblAdapterState.Caption(), "Adapter closed");
   EXPECT_FALSE(driver_->CheckIfOpenVantorAdapter());
 }

@@ -36,7 +36,7 @@ class EchoStationTest : public ConfiguredWindowTest {
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kEchoTestOwnMac);
     OpenConf();
-    local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
+    local_ = std::make_unique<TLocalNetwork>(access_->Switches().Adapter);
     local_->OwnMac = kEchoTestOwnMac;
     local_->OwnIp = {{192, 168, 7, 10}};
     local_->NetMask = {{255, 255, 255, 0}};

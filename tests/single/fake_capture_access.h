@@ -28,17 +28,17 @@ class FakeCaptureAccess final : public TCaptureAccess {
   std::atomic<bool> FailEchoSends{false};
 
   bool CheckIfOpenVantorAdapter() override {
-    if (!links_.Network.AdapterOpen.load() && CanOpen) {
+    if (!links_.Adapter.AdapterOpen.load() && CanOpen) {
       ++Opens;
-      links_.Network.AdapterOpen.store(true);
+      links_.Adapter.AdapterOpen.store(true);
     }
-    return links_.Network.AdapterOpen.load();
+    return links_.Adapter.AdapterOpen.load();
   }
   void CheckIfCloseVantorAdapter() override {
     ++CloseChecks;
-    if (!links_.Sender.SenderRunning.load() && !links_.Receiver.Running.load()) links_.Network.AdapterOpen.store(false);
+    if (!links_.Sending.load() && !links_.Counting.load()) links_.Adapter.AdapterOpen.store(false);
   }
-  bool AdapterOpen() const override { return links_.Network.AdapterOpen.load(); }
+  bool AdapterOpen() const override { return links_.Adapter.AdapterOpen.load(); }
   void SendPacket(const uint8_t* bytes, std::size_t length) override {
     if (!AdapterOpen() && !CheckIfOpenVantorAdapter()) return;
     Record(bytes, length, false);
@@ -51,7 +51,7 @@ class FakeCaptureAccess final : public TCaptureAccess {
   double LinkSpeedMbit() const override { return LinkSpeed; }
   TCaptureDispatch& Dispatch() override { return *dispatch_; }
   TFrameQueues& Queues() override { return *queues_; }
-  TCaptureLinks& Links() override { return links_; }
+  TCaptureSwitches& Switches() override { return links_; }
 
   struct SentFrame {
     std::vector<uint8_t> Bytes;
@@ -77,7 +77,7 @@ class FakeCaptureAccess final : public TCaptureAccess {
     sent_.push_back({std::vector<uint8_t>(bytes, bytes + length), echo});
   }
 
-  TCaptureLinks links_;
+  TCaptureSwitches links_;
   std::unique_ptr<TFrameQueues> queues_;
   std::unique_ptr<TCaptureDispatch> dispatch_;
   mutable std::mutex mutex_;

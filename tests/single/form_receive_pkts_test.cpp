@@ -140,32 +140,32 @@ TEST_F(FormReceivePktsTest, TheWindowAsCreated) {
   EXPECT_EQ(form_->HelpAnchor(), "#Receiver");
   EXPECT_TRUE(form_->CheckBoxEcho.Checked());
   EXPECT_EQ(form_->CheckBoxEcho.Caption(), "Send packets back to sender");
-  EXPECT_TRUE(access_->Links().Receiver.CheckBoxEcho.load());
+  EXPECT_TRUE(access_->Switches().EchoOn.load());
   EXPECT_EQ(form_->SpinEditReceiverInterval.Value(), 10);
   EXPECT_EQ(form_->SpinEditReceiverInterval.MinValue(), 1);
   EXPECT_EQ(form_->SpinEditReceiverInterval.MaxValue(), 999);
   EXPECT_FALSE(form_->BtnStopReceive.Enabled());
   EXPECT_EQ(Stats().LastSourceMac, NoMac);
   EXPECT_EQ(Stats().LastSourceIp, NoIp);
-  EXPECT_FALSE(access_->Links().Receiver.Running.load());
+  EXPECT_FALSE(access_->Switches().Counting.load());
 }
 
 TEST_F(FormReceivePktsTest, StartAndStop) {
   // Left-overs of an earlier test and of the capture side.
   access_->Queues().PutFrameRecord(Record(99));
   access_->Dispatch().BroadcastsSinceStart = 17;
-  access_->Links().Receiver.BoxResets = 3;
+  access_->Switches().Reception.BoxResets = 3;
   conf_->CheckBoxAnimation.SetChecked(true);
 
   form_->BtnStartReceiveClick();
   EXPECT_TRUE(form_->Running());
-  EXPECT_TRUE(access_->Links().Receiver.Running.load());
+  EXPECT_TRUE(access_->Switches().Counting.load());
   EXPECT_TRUE(access_->AdapterOpen());
   EXPECT_FALSE(form_->BtnStartReceive.Enabled());
   EXPECT_TRUE(form_->BtnStopReceive.Enabled());
   EXPECT_TRUE(access_->Queues().IsFrameQueueEmpty());
   EXPECT_EQ(access_->Dispatch().BroadcastsSinceStart.load(), 0u);
-  EXPECT_EQ(access_->Links().Receiver.BoxResets.load(), 0u);
+  EXPECT_EQ(access_->Switches().Reception.BoxResets.load(), 0u);
   EXPECT_EQ(form_->LblReceiverState.Caption(), "--- Receiver active ---");
   EXPECT_EQ(form_->LblReceiverState.Color(), 0xFF0000u);
   EXPECT_EQ(calls_, (std::vector<std::string>{"ApplyEchoSwitch", "StartFrameRecordTimer", "StartAnimation"}));
@@ -180,10 +180,10 @@ TEST_F(FormReceivePktsTest, StartAndStop) {
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"Receiver_Status", "", "Receiver started."}}));
 
   calls_.clear();
-  access_->Links().Receiver.FileTransferActive = true;
+  access_->Switches().Reception.FileTransferActive = true;
   form_->BtnStopReceiveClick();
   EXPECT_FALSE(form_->Running());
-  EXPECT_FALSE(access_->Links().Receiver.Running.load());
+  EXPECT_FALSE(access_->Switches().Counting.load());
   EXPECT_FALSE(access_->AdapterOpen());
   EXPECT_EQ(access_->CloseChecks, 1);
   EXPECT_TRUE(form_->BtnStartReceive.Enabled());
@@ -209,7 +209,7 @@ TEST_F(FormReceivePktsTest, StartFailsWhenTheAdapterCannotOpen) {
   access_->CanOpen = false;
   form_->BtnStartReceiveClick();
   EXPECT_FALSE(form_->Running());
-  EXPECT_FALSE(access_->Links().Receiver.Running.load());
+  EXPECT_FALSE(access_->Switches().Counting.load());
   EXPECT_TRUE(form_->BtnStartReceive.Enabled());
   EXPECT_FALSE(form_->BtnStopReceive.Enabled());
   EXPECT_EQ(form_->StatusBar.Caption(), "Adapter open failed");
@@ -238,8 +238,8 @@ TEST_F(FormReceivePktsTest, RecordsBecomeCountsLabelsAndGraphPoints) {
   EXPECT_TRUE(resultLog_.empty());  // no sequence runs
 
   access_->Dispatch().LastFrameLength = 100;
-  access_->Links().Receiver.EchoedFrames = 12;
-  access_->Links().Receiver.BoxResets = 1;
+  access_->Switches().Reception.EchoedFrames = 12;
+  access_->Switches().Reception.BoxResets = 1;
   form_->TimerDisplayTimer();
   EXPECT_EQ(form_->LblFramesThisTick.Caption(), "6");
   EXPECT_EQ(Stats().FramesThisTick, 0u);
@@ -413,7 +413,7 @@ TEST_F(FormReceivePktsTest, GaugesRoundHalvesToTheEvenNeighbour) {
 }
 
 TEST_F(FormReceivePktsTest, EchoOnlyModeFeedsNoStatistics) {
-  access_->Links().Main.EchoOnlyMode = true;
+  access_->Switches().EchoOnly = true;
   form_->BtnStartReceiveClick();
   Feed({0, 0, 1, 2});
   EXPECT_TRUE(Stats().SomethingReceived);
@@ -422,7 +422,7 @@ TEST_F(FormReceivePktsTest, EchoOnlyModeFeedsNoStatistics) {
   EXPECT_EQ(Stats().LastSourceMac, NoMac);
   // Showing the window ends the echo-only mode.
   form_->Show();
-  EXPECT_FALSE(access_->Links().Main.EchoOnlyMode.load());
+  EXPECT_FALSE(access_->Switches().EchoOnly.load());
   Feed({3, 4, 5});
   EXPECT_EQ(Stats().FramesReceived, 1u);
 }
@@ -569,14 +569,14 @@ TEST_F(FormReceivePktsTest, ShowHideAndTheSenderRunning) {
   EXPECT_TRUE(form_->TimerInterval()->Active());
   EXPECT_EQ(form_->TimerInterval()->Interval(), 30000u);
 
-  access_->Links().Sender.SenderRunning = true;
+  access_->Switches().Sending = true;
   form_->UpdateReceiverLabels();
   EXPECT_EQ(form_->LblReceiverState.Caption(), "--- Sender and Receiver active ---");
   EXPECT_FALSE(form_->BtnStartReceive.Visible());
   EXPECT_FALSE(form_->BtnStopReceive.Visible());
   EXPECT_FALSE(form_->CheckBoxEcho.Visible());
   EXPECT_EQ(form_->Height(), TFormReceivePkts::WindowHeight - TFormReceivePkts::EchoGroupHeight);
-  access_->Links().Sender.SenderRunning = false;
+  access_->Switches().Sending = false;
   form_->UpdateReceiverLabels();
   EXPECT_TRUE(form_->CheckBoxEcho.Visible());
   EXPECT_EQ(form_->Height(), TFormReceivePkts::WindowHeight);
@@ -587,7 +587,7 @@ TEST_F(FormReceivePktsTest, IpDestinationsHaveNoEchoSwitch) {
   ipDestination_ = true;
   form_->Show();
   EXPECT_FALSE(form_->CheckBoxEcho.Checked());
-  EXPECT_FALSE(access_->Links().Receiver.CheckBoxEcho.load());
+  EXPECT_FALSE(access_->Switches().EchoOn.load());
   EXPECT_FALSE(form_->CheckBoxEcho.Visible());
   EXPECT_FALSE(form_->GroupBoxEcho.Visible());
   EXPECT_EQ(calls_, std::vector<std::string>{"ApplyEchoSwitch"});
@@ -596,18 +596,18 @@ TEST_F(FormReceivePktsTest, IpDestinationsHaveNoEchoSwitch) {
   form_->Show();
   EXPECT_TRUE(form_->CheckBoxEcho.Visible());
   form_->CheckBoxEcho.SetChecked(true);
-  EXPECT_TRUE(access_->Links().Receiver.CheckBoxEcho.load());
+  EXPECT_TRUE(access_->Switches().EchoOn.load());
 }
 
 TEST_F(FormReceivePktsTest, ClosingStopsEverything) {
   form_->Show();
   form_->BtnStartReceiveClick();
   calls_.clear();
-  access_->Links().Receiver.FileTransferOpen = true;
+  access_->Switches().Reception.FileTransferOpen = true;
   form_->FormClose();
   EXPECT_FALSE(form_->Visible());
   EXPECT_FALSE(form_->Running());
-  EXPECT_FALSE(access_->Links().Receiver.Running.load());
+  EXPECT_FALSE(access_->Switches().Counting.load());
   EXPECT_FALSE(access_->AdapterOpen());
   EXPECT_EQ(graphs_.Closed, 1);
   ASSERT_GE(calls_.size(), 2u);
@@ -627,7 +627,7 @@ TEST_F(FormReceivePktsTest, SettingsAreStoredUnderTheReceiveSection) {
   WriteFile(settings_.SettingsFile(), "[Receive]\nEcho=0\nIntervalM=25\nEnableDelayChart=1\n");
   ASSERT_TRUE(settings_.LoadSettings().Ok);
   EXPECT_FALSE(form_->CheckBoxEcho.Checked());
-  EXPECT_FALSE(access_->Links().Receiver.CheckBoxEcho.load());
+  EXPECT_FALSE(access_->Switches().EchoOn.load());
   EXPECT_EQ(form_->SpinEditReceiverInterval.Value(), 25);
   EXPECT_EQ(form_->TimerInterval()->Interval(), 25000u);
   EXPECT_TRUE(form_->CheckBoxUpdateDelayChart.Checked());

@@ -58,6 +58,13 @@ bool WaitFor(Pred pred) {
   return pred();
 }
 
+// The receiver as the frame-record job sees it: keeps every record it was handed.
+struct RecordingSink final : TFrameRecordSink {
+  explicit RecordingSink(std::vector<TFrameRecord>& records) : Records(records) {}
+  void ProcessFrameRecord(const TFrameRecord& record) override { Records.push_back(record); }
+  std::vector<TFrameRecord>& Records;
+};
+
 class FormTimerTest : public ConfiguredWindowTest {
  protected:
   void SetUp() override {
@@ -74,14 +81,13 @@ class FormTimerTest : public ConfiguredWindowTest {
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kOwn);
     access_->CheckIfOpenVantorAdapter();
-    timer_ = std::make_unique<TFormTimer>(services_, *access_, *conf_, runner_, home_);
+    timer_ = std::make_unique<TFormTimer>(services_, *access_, sink_, *conf_, runner_, home_);
 
     TTimerLinks links;
-    links.ProcessFrameRecord = [this](const TFrameRecord& r) { processed_.push_back(r); };
     links.SetReceiverStatus = [this](const std::string& text) { receiverStatus_.push_back(text); };
     links.StopReceiver = [this] {
       ++receiverStops_;
-      Receiver().Running = false;
+      Switches().Counting = false;
     };
     links.SetApplicationTitle = [this](const std::string& text) { title_ = text; };
     links.SetEchoImage = [this](bool on) { echoImage_ = on; };
@@ -98,7 +104,8 @@ class FormTimerTest : public ConfiguredWindowTest {
     ConfiguredWindowTest::TearDown();
   }
 
-  TReceiverLink& Receiver() { return access_->Links().Receiver; }
+  TCaptureSwitches& Switches() { return access_->Switches(); }
+  TReceptionState& Reception() { return access_->Switches().Reception; }
   void Feed(const std::vector<uint8_t>& frame, uint32_t wireLength = 0) {
     Deliver(access_->Dispatch(), frame, wireLength);
   }
@@ -142,6 +149,7 @@ class FormTimerTest : public ConfiguredWindowTest {
   std::unique_ptr<TFormTimer> timer_;
 
   std::vector<TFrameRecord> processed_;
+  RecordingSink sink_{processed_};
   std::vector<std::string> receiverStatus_;
   int receiverStops_ = 0;
   std::string title_ = "unset";
@@ -157,7 +165,7 @@ class FormTimerTest : public ConfiguredWindowTest {
 
 TEST_F(FormTimerTest, EchoesThroughTheDispatchWithTheMacsExchangedAndCountsThem) {
   timer_->SetEchoInterval(1);
-  Receiver().Running = true;
+  Switches().Counting = true;
   timer_->ApplyEchoSwitch();
   EXPECT_TRUE(timer_->EchoTimerRunning());
   EXPECT_TRUE(echoImage_);
@@ -175,14 +183,14 @@ TEST_F(FormTimerTest, EchoesThroughTheDispatchWithTheMacsExchangedAndCountsThem)
     EXPECT_TRUE(sent[i].Echo);
     EXPECT_EQ(sent[i].Bytes, Exchanged(frames[i])) << "frame " << i << ": only the MACs change";
   }
-  EXPECT_EQ(Receiver().EchoedFrames.load(), 3u);
+  EXPECT_EQ(Reception().EchoedFrames.load(), 3u);
   time_.RunPosted();
   EXPECT_EQ(title_, MacToText(kOwn) + ": 3");
   EXPECT_EQ(title_, "020000000001: 3");
   EXPECT_EQ(mainStatus_, "Echoed: 3");
 
   // Receiver stopped: the echo stops, frames wait in the queue.
-  Receiver().Running = false;
+  Switches().Counting = false;
   timer_->ApplyEchoSwitch();
   EXPECT_FALSE(timer_->EchoTimerRunning());
   EXPECT_FALSE(echoImage_);
@@ -194,7 +202,7 @@ TEST_F(FormTimerTest, EchoesThroughTheDispatchWithTheMacsExchangedAndCountsThem)
   EXPECT_EQ(title_, "Corvameter") << "no late count brings the echo title back";
 
   // Receiver started again: the waiting frames go out, oldest first.
-  Receiver().Running = true;
+  Switches().Counting = true;
   timer_->ApplyEchoSwitch();
   ASSERT_TRUE(WaitFor([&] { return access_->SentCount() == 8; }));
   const auto later = access_->Sent();
@@ -212,13 +220,13 @@ TEST_F(FormTimerTest, EchoTickSendsOnlyWithOpenAdapterAndEchoChecked) {
     std::size_t sentAfter;
   } cases[] = {{false, true, 0}, {true, false, 0}, {true, true, 3}};
   for (const auto& c : cases) {
-    access_->Links().Network.AdapterOpen = c.adapterOpen;
-    Receiver().CheckBoxEcho = c.echoChecked;
+    access_->Switches().Adapter.AdapterOpen = c.adapterOpen;
+    Switches().EchoOn = c.echoChecked;
     timer_->TimerSendEchoTimer();
     EXPECT_EQ(access_->SentCount(), c.sentAfter) << c.adapterOpen << c.echoChecked;
   }
   EXPECT_TRUE(access_->Queues().IsEchoQueueEmpty());
-  EXPECT_EQ(Receiver().EchoedFrames.load(), 3u);
+  EXPECT_EQ(Reception().EchoedFrames.load(), 3u);
   time_.RunPosted();
   EXPECT_EQ(title_, "020000000001: 3");
   EXPECT_EQ(mainStatus_, "Echoed: 3");
@@ -292,8 +300,8 @@ TEST_F(FormTimerTest, EchoRunsExactlyWhileCheckedAndReceiverRuns) {
     bool echo, receiverRunning, runs;
   } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
   for (const auto& c : cases) {
-    Receiver().CheckBoxEcho = c.echo;
-    Receiver().Running = c.receiverRunning;
+    Switches().EchoOn = c.echo;
+    Switches().Counting = c.receiverRunning;
     mainStatus_ = "unset";
     timer_->ApplyEchoSwitch();
     EXPECT_EQ(timer_->EchoTimerRunning(), c.runs) << c.echo << c.receiverRunning;
@@ -302,12 +310,12 @@ TEST_F(FormTimerTest, EchoRunsExactlyWhileCheckedAndReceiverRuns) {
     EXPECT_EQ(mainStatus_, c.runs ? "unset" : "");
   }
   // Switched off again from the running state.
-  Receiver().CheckBoxEcho = false;
+  Switches().EchoOn = false;
   timer_->ApplyEchoSwitch();
   EXPECT_FALSE(timer_->EchoTimerRunning());
 
   // Closing the receiver window stops the echo and the frame-record job.
-  Receiver().CheckBoxEcho = true;
+  Switches().EchoOn = true;
   timer_->ApplyEchoSwitch();
   timer_->StartFrameRecordTimer();
   ASSERT_TRUE(timer_->EchoTimerRunning());
@@ -327,8 +335,8 @@ TEST_F(FormTimerTest, EchoIntervalFollowsTheSetting) {
 // ---- Frame records ----
 
 TEST_F(FormTimerTest, FrameRecordJobPassesGoodRecordsAndReportsLengthMismatch) {
-  Receiver().Running = true;
-  Receiver().CheckBoxEcho = false;
+  Switches().Counting = true;
+  Switches().EchoOn = false;
   timer_->StartFrameRecordTimer();
 
   const struct {
@@ -358,7 +366,7 @@ TEST_F(FormTimerTest, FrameRecordJobPassesGoodRecordsAndReportsLengthMismatch) {
     EXPECT_TRUE(processed_.empty()) << "the job ends for this tick after a bad record";
     ASSERT_FALSE(receiverStatus_.empty());
     EXPECT_EQ(receiverStatus_.back(), c.text);
-    EXPECT_EQ(Receiver().StatusText, c.text);
+    EXPECT_EQ(timer_->ReceiverStatusText(), c.text);
     EXPECT_EQ(LogRows().size(), logBefore + (c.logSetting ? 1 : 0));
     if (c.logSetting) {
       EXPECT_TRUE(Logged("Prg_Warning|" + c.text));
@@ -376,18 +384,36 @@ TEST_F(FormTimerTest, FrameRecordJobPassesGoodRecordsAndReportsLengthMismatch) {
   // With the adapter closed the records wait.
   processed_.clear();
   Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, 50, 0, 100)));
-  access_->Links().Network.AdapterOpen = false;
+  access_->Switches().Adapter.AdapterOpen = false;
   time_.Advance(50);
   EXPECT_TRUE(processed_.empty());
-  access_->Links().Network.AdapterOpen = true;
+  access_->Switches().Adapter.AdapterOpen = true;
   time_.Advance(25);
   EXPECT_EQ(processed_.size(), 1u);
 }
 
 // ---- File reception ----
 
+// The file-receive timer follows the start frames: on for one that names a file, off
+// again with "Receiving new Data " for one that does not; both on the window thread.
+TEST_F(FormTimerTest, StartFramesSwitchTheFileReceiveTimerAndTheStatusText) {
+  Switches().Counting = true;
+  Feed(StartFrame("report.txt"));
+  EXPECT_FALSE(timer_->TimerReceiveFileEnabled());
+  time_.RunPosted();
+  EXPECT_TRUE(timer_->TimerReceiveFileEnabled());
+  EXPECT_TRUE(timer_->ReceiveFileTimerRunning());
+
+  Feed(RawTestFrame(Spec(kOwn, kPeer, kPeer, 0, 0, 100, true)));
+  EXPECT_TRUE(timer_->TimerReceiveFileEnabled());
+  time_.RunPosted();
+  EXPECT_EQ(timer_->ReceiverStatusText(), "Receiving new Data ");
+  EXPECT_FALSE(timer_->TimerReceiveFileEnabled());
+  EXPECT_FALSE(timer_->ReceiveFileTimerRunning());
+}
+
 TEST_F(FormTimerTest, FileOfSeveralBlocksArrivesByteIdentical) {
-  Receiver().Running = true;
+  Switches().Counting = true;
   timer_->StartFrameRecordTimer();
   const std::vector<uint8_t> content = Bytes(3000, 3);
   Transfer("report.txt", Blocks("report.txt", content, 1400));
@@ -399,7 +425,7 @@ TEST_F(FormTimerTest, FileOfSeveralBlocksArrivesByteIdentical) {
   EXPECT_EQ(timer_->ReceiveFileSize(), 3000u);
   EXPECT_EQ(timer_->LastBlockNumber(), 2);
   EXPECT_FALSE(timer_->ReceiveFileTimerRunning());
-  EXPECT_FALSE(Receiver().FileTransferActive.load());
+  EXPECT_FALSE(Reception().FileTransferActive.load());
   ASSERT_GE(receiverStatus_.size(), 4u);
   EXPECT_EQ(receiverStatus_[receiverStatus_.size() - 4], "File: report.txt -> report.txt -Block 0 (0/0 Bytes)");
   EXPECT_EQ(receiverStatus_[receiverStatus_.size() - 2], "File: report.txt -> report.txt -Block 2 (2800/3000 Bytes)");
@@ -411,7 +437,7 @@ TEST_F(FormTimerTest, FileOfSeveralBlocksArrivesByteIdentical) {
 }
 
 TEST_F(FormTimerTest, RepeatedTransfersAreNumberedAndAnEmptyFileEndsWithItsFirstBlock) {
-  Receiver().Running = true;
+  Switches().Counting = true;
   timer_->StartFrameRecordTimer();
   const struct {
     std::string sent, stored;
@@ -452,7 +478,7 @@ TEST_F(FormTimerTest, DefectiveBlocksAreReportedAndCancelTheReceptionWhenSet) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.problem + (k.cancel ? " cancel" : ""));
     conf_->CheckBoxCancelDefectFileReceive.SetChecked(k.cancel);
-    Receiver().Running = true;
+    Switches().Counting = true;
     dialogs_.Messages.clear();
     receiverStops_ = 0;
     const std::string name = "f" + std::to_string(run++) + ".bin";
@@ -469,7 +495,7 @@ TEST_F(FormTimerTest, DefectiveBlocksAreReportedAndCancelTheReceptionWhenSet) {
                 "Packet missing while receiving file \"" + ReceivePath(name) + "\": " + k.problem);
       EXPECT_EQ(receiverStops_, 1);
       EXPECT_FALSE(timer_->ReceiveFileTimerRunning());
-      EXPECT_FALSE(Receiver().FileTransferActive.load());
+      EXPECT_FALSE(Reception().FileTransferActive.load());
     } else {
       std::string expected(a.begin(), a.end());
       expected.append(b.begin(), b.end()).append(c.begin(), c.end());
@@ -485,7 +511,7 @@ TEST_F(FormTimerTest, DefectiveBlocksAreReportedAndCancelTheReceptionWhenSet) {
 
 TEST_F(FormTimerTest, ReceiveFolderThatCannotBeCreatedStopsTheReceiver) {
   WriteFile(home_ + "RcvFiles", "not a folder");
-  Receiver().Running = true;
+  Switches().Counting = true;
   Transfer("report.txt", Blocks("report.txt", Bytes(10, 1), 400));
   const std::string text = "Error opening File to receive: \"" + ReceivePath("report.txt") + "\"";
   EXPECT_TRUE(Logged("Prg_Error|" + text));
@@ -498,7 +524,7 @@ TEST_F(FormTimerTest, ReceiveFolderThatCannotBeCreatedStopsTheReceiver) {
 }
 
 TEST_F(FormTimerTest, ReceiverStopDeletesOnlyAnUnfinishedFile) {
-  Receiver().Running = true;
+  Switches().Counting = true;
   Transfer("done.txt", Blocks("done.txt", Bytes(300, 1), 200));
   timer_->EndFileReception(true);  // the receiver's stop after the file was finished
   EXPECT_TRUE(fs::exists(ReceivePath("done.txt")));
@@ -507,7 +533,7 @@ TEST_F(FormTimerTest, ReceiverStopDeletesOnlyAnUnfinishedFile) {
   EXPECT_TRUE(fs::exists(ReceivePath("half.txt")));
   timer_->EndFileReception(true);
   EXPECT_FALSE(fs::exists(ReceivePath("half.txt")));
-  EXPECT_FALSE(Receiver().FileTransferActive.load());
+  EXPECT_FALSE(Reception().FileTransferActive.load());
   EXPECT_FALSE(timer_->ReceiveFileTimerRunning());
 }
 
@@ -530,7 +556,7 @@ TEST_F(FormTimerTest, AnimationCyclesElevenPhasesAndBlinksTheButtons) {
   timer_->StartAnimation();
   ASSERT_TRUE(timer_->AnimationRunning());
 
-  Receiver().CheckBoxEcho = false;
+  Switches().EchoOn = false;
   somethingReceived_ = true;  // taken on the first tick: gone by phase 6
   time_.Advance(12 * 100);
   EXPECT_EQ(activity_, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1}));
@@ -541,7 +567,7 @@ TEST_F(FormTimerTest, AnimationCyclesElevenPhasesAndBlinksTheButtons) {
 
   // Receiver (echo) alone, something received just before phase 6.
   sender = false;
-  Receiver().CheckBoxEcho = true;
+  Switches().EchoOn = true;
   activity_.clear();
   pictures_.clear();
   time_.Advance(4 * 100);

@@ -62,7 +62,7 @@ class SenderTest : public ConfiguredWindowTest {
     access_ = std::make_unique<FakeCaptureAccess>(services_);
     access_->Dispatch().SetOwnMac(kSenderOwnMac);
     OpenConf();
-    local_ = std::make_unique<TLocalNetwork>(access_->Links().Network);
+    local_ = std::make_unique<TLocalNetwork>(access_->Switches().Adapter);
     local_->OwnMac = kSenderOwnMac;
     local_->OwnIp = kSenderOwnIp;
     local_->NetMask = {{255, 255, 255, 0}};

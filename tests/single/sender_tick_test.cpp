@@ -32,7 +32,7 @@ TEST_F(SenderTickTest, StopAfterTenSendsTheStartFrameAndNineDataFrames) {
     EXPECT_EQ(frames[i].WireLength, 100u);
   }
   EXPECT_TRUE(Logged("Sender_Status", "Sender stopped."));
-  EXPECT_FALSE(access_->Links().Sender.SenderRunning.load());
+  EXPECT_FALSE(access_->Switches().Sending.load());
   EXPECT_FALSE(access_->AdapterOpen());
   EXPECT_TRUE(form_->BtnStartSEND.Enabled());
   EXPECT_EQ(form_->LblSenderState.Caption(), "--- Inactive ---");
@@ -160,7 +160,7 @@ TEST_F(SenderTickTest, FileModeWithoutAFileAsksForOneAndDoesNotStart) {
 }
 
 TEST_F(SenderTickTest, LoopbackFramesGoStraightToTheFrameRecordQueue) {
-  access_->Links().Receiver.Running = true;
+  access_->Switches().Counting = true;
   form_->RadioGroupTypeOfDestination.SetItemIndex(2);
   form_->ComboBoxDestIPAddr.SetText(TFormSENDPkts::LoopbackDestination);
   form_->EditMACSourceAddr.SetText(MacToText(kSenderOwnMac));
@@ -239,7 +239,7 @@ TEST_F(SenderTickTest, DisplayRoundsHalvesToTheEvenNeighbour) {
     SCOPED_TRACE(c.kbytesSent + " / " + c.current);
     form_->Run().BytesSent = c.bytesSent;
     form_->Run().BytesThisSecond = c.bytesThisSecond;
-    access_->Links().Sender.LinkSpeedMbit = c.linkSpeed;
+    access_->LinkSpeed = c.linkSpeed;
     form_->TimerDisplayTimer();
     EXPECT_EQ(form_->LblKBytesSent.Caption(), c.kbytesSent);
     EXPECT_EQ(form_->GaugeNetworkLoad.Value(), c.gauge);

@@ -29,7 +29,7 @@ class Station {
       : time(start, millisecondsAtStart), access(services) {
     window_.UseFolder(dir);
     TFormConf& conf = window_.Open(services);
-    local_ = std::make_unique<TLocalNetwork>(access.Links().Network);
+    local_ = std::make_unique<TLocalNetwork>(access.Switches().Adapter);
     local_->OwnMac = ownMac;
     local_->OwnIp = {{192, 168, 7, 10}};
     local_->NetMask = {{255, 255, 255, 0}};

@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     }
   };
   links.ShowInterfaceStatus = [&program](bool shown) {
-    program.Links.Main.MenuItemViewNDISInterfaceStatusChecked = shown;
+    program.Switches.InterfaceStatusShown = shown;
     if (shown) {
       program.VantorDriver->BringToFront();
     } else {
