@@ -244,15 +244,15 @@ TEST_F(FormTimerTest, RefusedEchoSendsAreCountedAndReportedWithoutFlooding) {
     }
     return lines;
   };
-  Receiver().Running = true;
+  Switches().Counting = true;
 
   // Every frame taken counts as echoed, sent or not; the first refusal is logged at once.
   access_->FailEchoSends = true;
   feed(3);
   timer_->TimerSendEchoTimer();
   EXPECT_EQ(access_->SentCount(), 0u);
-  EXPECT_EQ(Receiver().EchoedFrames.load(), 3u);
-  EXPECT_EQ(Receiver().EchoSendFailures.load(), 3u);
+  EXPECT_EQ(Reception().EchoedFrames.load(), 3u);
+  EXPECT_EQ(Reception().EchoSendFailures.load(), 3u);
   time_.RunPosted();
   EXPECT_EQ(title_, "020000000001: 3");
   EXPECT_EQ(failureLines(), std::vector<std::string>{
@@ -264,7 +264,7 @@ TEST_F(FormTimerTest, RefusedEchoSendsAreCountedAndReportedWithoutFlooding) {
     timer_->TimerSendEchoTimer();
     time_.Advance(1000);
   }
-  EXPECT_EQ(Receiver().EchoSendFailures.load(), 103u);
+  EXPECT_EQ(Reception().EchoSendFailures.load(), 103u);
   EXPECT_EQ(failureLines().size(), 1u);
   time_.Advance(10000);
   feed(1);
@@ -283,10 +283,10 @@ TEST_F(FormTimerTest, RefusedEchoSendsAreCountedAndReportedWithoutFlooding) {
   timer_->TimerSendEchoTimer();
   time_.RunPosted();
   EXPECT_EQ(access_->SentCount(), 4u);
-  EXPECT_EQ(Receiver().EchoedFrames.load(), 109u);
-  EXPECT_EQ(Receiver().EchoSendFailures.load(), 105u);
+  EXPECT_EQ(Reception().EchoedFrames.load(), 109u);
+  EXPECT_EQ(Reception().EchoSendFailures.load(), 105u);
   EXPECT_EQ(failureLines().size(), 2u);
-  Receiver().Running = false;
+  Switches().Counting = false;
   timer_->ApplyEchoSwitch();
   ASSERT_EQ(failureLines().size(), 3u);
   EXPECT_EQ(failureLines()[2], "Prg_Warning|Echo: 1 frame(s) could not be sent back (105 since the receiver started).");
