@@ -198,7 +198,9 @@ TEST_F(UdpEchoSocketTest, DelayedEchoesWaitAtLeastTheDelayAndStoppingCutsAWaitSh
   EXPECT_EQ(form.LblDelay.Caption(), "Delay: 200ms");
 
   // A 1000 ms delay in progress when the window stops echoing: the stop does not wait
-  // it out, and the datagram still goes back.
+  // it out, and the datagram still goes back. The echo above may reach us before the
+  // engine has finished with its datagram: only then is a busy engine busy with the next.
+  ASSERT_TRUE(Eventually([&] { return !form.Engine().Busy() && form.Engine().EchoedCount() == 1; }));
   form.SpinEditMinEchoDelay.SetValue(1000);
   form.SpinEditMaxEchoDelay.SetValue(1000);
   client.SendTo(port, Tagged(64));
