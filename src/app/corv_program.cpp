@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/language_texts.h"
+#include "app/single_tests_host.h"
 #include "config/settings.h"
 #include "config/start_parameters.h"
 
@@ -39,6 +40,7 @@ CorvProgram::~CorvProgram() {
   // The single tests stop their threads before the capture side goes away; the receiver
   // feeds the graphs until then.
   SingleTests.reset();
+  singleTestsHost_.reset();
   GraphFeed.reset();
   graphSettings_.clear();
   Graphs.reset();
@@ -138,47 +140,11 @@ void CorvProgram::WireSingleTests() {
     t.Sender.Hide();
   };
 
-  TSingleTestsOutside o;
-  o.ResetMainButtons = [this] { MainWindow.ResetButtonPictures(); };
-  o.SetMainButtonPictures = [this](const TMainButtonPictures& p) {
-    const auto colour = [](TButtonPicture picture) -> Rgb {
-      switch (picture) {
-        case TButtonPicture::Green: return 0x00C000;
-        case TButtonPicture::Red: return 0xFF0000;
-        case TButtonPicture::Grey: return 0xA0A0A0;
-        default: return DefaultColor;
-      }
-    };
-    MainWindow.BtnSender.SetColor(colour(p.Sender));
-    MainWindow.BtnReceiver.SetColor(colour(p.Receiver));
-    MainWindow.BtnEcho.SetColor(colour(p.Echo));
-    MainWindow.BtnTestWithEcho.SetColor(colour(p.TestWithEcho));
-  };
-  o.SetMainMenuLocked = [this](bool locked) {
-    if (MainWindow.MenuItemNetworkConfiguration.Hint().empty())
-      MainWindow.MenuItemNetworkConfiguration.SetEnabled(!locked);
-  };
-  o.SetApplicationTitle = [this](const std::string& title) {
-    if (SetApplicationTitle) SetApplicationTitle(title);
-  };
-  o.ShowNetworkConfigModal = [this] {
-    if (NetworkConfig->ModalRunner) {
-      NetworkConfig->ModalRunner();
-    } else {
-      NetworkConfig->Show();
-    }
-  };
-  o.ResolveGateway = [this] {
-    NetworkConfig->CheckGateway(false);
-    return NetworkConfig->LocalNetwork.GatewayMac != NoMac;
-  };
-  o.ClearFrameNumLog = [this](const std::string& header) {
-    FrameNumLog.MemoFrameNums.Clear();
-    FrameNumLog.MemoFrameNums.Add(header);
-  };
-  o.AddFrameNumLogLine = [this](const std::string& line) { FrameNumLog.MemoFrameNums.Add(line); };
-  o.ShowFrameNumLog = [this] { FrameNumLog.BringToFront(); };
-  t.SetOutside(std::move(o));
+  singleTestsHost_ =
+      std::make_unique<TCorvSingleTestsHost>(MainWindow, *NetworkConfig, [this](const std::string& title) {
+        if (SetApplicationTitle) SetApplicationTitle(title);
+      });
+  t.SetHost(singleTestsHost_->Ports(FrameNumLog));
 }
 
 void CorvProgram::AddSingleTestLinks(MainWindowLinks& links) {

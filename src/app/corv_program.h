@@ -34,6 +34,8 @@
 namespace corv {
 
 // What start-up needs to show beyond the window models.
+class TCorvSingleTestsHost;
+
 class StartupUi {
  public:
   virtual ~StartupUi() = default;
@@ -114,6 +116,7 @@ class CorvProgram {
   StartupUi& ui_;
   std::string settingsFile_;
   std::unique_ptr<Timer> timerStartEcho_;
+  std::unique_ptr<TCorvSingleTestsHost> singleTestsHost_;
   std::vector<SettingsRegistration> graphSettings_;
 };
 

@@ -75,45 +75,41 @@ std::string DelayText(uint32_t value, bool none) {
 }  // namespace
 
 TEchoTestRun::TEchoTestRun(TSingleTests& tests, TGraphWindows* graphs, TEchoTestRequest request)
-    : tests_(tests), graphs_(graphs), request_(std::move(request)) {
+    : sender_(tests.Sender), receiver_(tests.Receiver), graphs_(graphs), request_(std::move(request)) {
   result_.Destination = request_.Destination;
   result_.DurationS = request_.DurationS;
 }
 
 bool TEchoTestRun::Start() {
-  TFormSENDPkts& s = tests_.Sender;
+  TSenderTestSetup setup;
   if (!request_.Type.empty()) {
     const int index = TypeIndex(request_.Type);
     if (index < 0) {
       result_.Error = "unknown destination type \"" + request_.Type + "\" (mac, ping or udp)";
       return false;
     }
-    s.RadioGroupTypeOfDestination.SetItemIndex(index);
+    setup.DestinationType = index;
   }
-  const int type = s.RadioGroupTypeOfDestination.ItemIndex();
-  result_.Type = TypeName(type);
   // A byte pattern: a file transfer would ask for its file.
-  s.RadioGroupPacketDataMode.SetItemIndex(0);
-  if (type == 0) {
-    s.ComboBoxDestMACAddr.SetText(request_.Destination);
-  } else {
-    s.ComboBoxDestIPAddr.SetText(request_.Destination);
-  }
-  if (request_.Port > 0) s.EditUDPPort.SetText(std::to_string(request_.Port));
-  if (request_.Length > 0) s.SpinEditPacketLength.SetValue(request_.Length);
-  if (request_.IntervalMs > 0) s.SpinEditSendDelay.SetValue(request_.IntervalMs);
-  result_.Length = s.SpinEditPacketLength.Value();
-  result_.IntervalMs = s.SpinEditSendDelay.Value();
+  setup.PatternData = true;
+  setup.Destination = request_.Destination;
+  if (request_.Port > 0) setup.UdpPort = request_.Port;
+  if (request_.Length > 0) setup.PacketLength = request_.Length;
+  if (request_.IntervalMs > 0) setup.IntervalMs = request_.IntervalMs;
+  sender_.SetUpTest(setup);
+  const TSenderTestSetup taken = sender_.TestSetup();
+  result_.Type = TypeName(taken.DestinationType.value_or(0));
+  result_.Length = taken.PacketLength.value_or(0);
+  result_.IntervalMs = taken.IntervalMs.value_or(0);
 
   // The per-frame delay graph is fed only when asked for.
-  if (!request_.GraphsDir.empty()) tests_.Receiver.CheckBoxUpdateDelayChart.SetChecked(true);
+  if (!request_.GraphsDir.empty()) receiver_.SetDelayChartUpdates(true);
   // As "Test with Echo" leaves them: both windows open, so the sender starts the receiver.
-  s.Show();
-  tests_.Receiver.Show();
-  s.BtnStartSENDClick();
-  if (!s.SenderRunning()) {
-    result_.Error = s.LastSenderError().empty() ? "the sender did not start" : s.LastSenderError();
-    if (tests_.Receiver.Running()) tests_.Receiver.BtnStopReceiveClick();
+  sender_.ShowSender();
+  receiver_.ShowReceiver();
+  if (!sender_.StartSending()) {
+    result_.Error = sender_.LastSenderError().empty() ? "the sender did not start" : sender_.LastSenderError();
+    if (receiver_.Running()) receiver_.StopReceiving();
     return false;
   }
   result_.Ran = true;
@@ -122,11 +118,10 @@ bool TEchoTestRun::Start() {
 
 void TEchoTestRun::Finish() {
   if (!result_.Ran) return;
-  TFormSENDPkts& s = tests_.Sender;
-  result_.FramesSent = s.FramesSent();
-  if (s.SenderRunning()) s.BtnStopSENDClick();
-  if (tests_.Receiver.Running()) tests_.Receiver.BtnStopReceiveClick();
-  result_.Stats = tests_.Receiver.Stats();
+  result_.FramesSent = sender_.FramesSent();
+  if (sender_.SenderRunning()) sender_.StopSending();
+  if (receiver_.Running()) receiver_.StopReceiving();
+  result_.Stats = receiver_.Stats();
   WritePictures();
 }
 

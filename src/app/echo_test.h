@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "single/receiver_port.h"
 #include "single/receiver_stats.h"
+#include "single/sender_port.h"
 
 namespace corv {
 
@@ -62,7 +64,8 @@ class TEchoTestRun {
  private:
   void WritePictures();
 
-  TSingleTests& tests_;
+  TSenderPort& sender_;
+  TReceiverPort& receiver_;
   TGraphWindows* graphs_;
   TEchoTestRequest request_;
   TEchoTestResult result_;

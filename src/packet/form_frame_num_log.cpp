@@ -35,4 +35,9 @@ void TFormFrameNumLog::BtnSaveToTextfileClick() {
   if (!SaveLinesTo(*path, error)) dialogs_.Error(error);
 }
 
+void TFormFrameNumLog::ClearFrameNumLog(const std::string& header) {
+  MemoFrameNums.Clear();
+  MemoFrameNums.Add(header);
+}
+
 }  // namespace corv

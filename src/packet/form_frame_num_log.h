@@ -7,10 +7,11 @@
 
 #include "common/dialogs.h"
 #include "common/form.h"
+#include "packet/frame_num_log_port.h"
 
 namespace corv {
 
-class TFormFrameNumLog final : public Form {
+class TFormFrameNumLog final : public Form, public TFrameNumLogPort {
  public:
   explicit TFormFrameNumLog(Dialogs& dialogs);
 
@@ -23,6 +24,11 @@ class TFormFrameNumLog final : public Form {
   // box and leaves an existing file as it was.
   void BtnSaveToTextfileClick();
   void BtnClearClick() { MemoFrameNums.Clear(); }
+
+  // --- TFrameNumLogPort (the receiver's lines) ---
+  void ClearFrameNumLog(const std::string& header) override;
+  void AddFrameNumLogLine(const std::string& line) override { MemoFrameNums.Add(line); }
+  void ShowFrameNumLog() override { BringToFront(); }
 
   // Writes the lines to path at once (atomically); false with the reason in error.
   bool SaveLinesTo(const std::string& path, std::string& error) const;

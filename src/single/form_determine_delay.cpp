@@ -113,7 +113,7 @@ void TFormDetermineDelay::OnShow() {
 void TFormDetermineDelay::OnHide() {
   if (seriesRunning_ || testRunning_) BitBtnStopTestClick(false);
   state_.Active = false;
-  if (links_.Closed) links_.Closed();
+  if (OnClosed) OnClosed();
 }
 
 void TFormDetermineDelay::FormClose() {
@@ -125,7 +125,7 @@ void TFormDetermineDelay::FormClose() {
 
 void TFormDetermineDelay::BitBtnStartTestClick() {
   if (seriesRunning_) return;
-  if (!receiver_.Visible() && links_.ShowReceiver) links_.ShowReceiver();
+  if (!receiver_.ReceiverShown()) receiver_.ShowReceiver();
   currentDelay_ = static_cast<uint16_t>(SpinEditStartSendDelay.Value());
   currentLength_ = static_cast<uint16_t>(SpinEditStartPacketLength.Value());
   lengthTurn_ = true;

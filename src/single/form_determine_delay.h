@@ -8,7 +8,7 @@
 // The window drives the real sender and receiver windows. It is opened modally by the
 // sender: ShowModal runs RunModal (set by the view) and returns when the window is
 // closed; without a view it only shows the model, and the caller pumps the main loop
-// and closes it (Close) when done. Closing calls the Closed hook, where the sender
+// and closes it (Close) when done. Closing calls OnClosed, where the sender
 // takes the results (ResultDelay, ResultPacketLength).
 //
 // Window thread only.
@@ -24,21 +24,14 @@
 #include "config/settings.h"
 #include "single/form_receive_pkts.h"
 #include "single/form_send_pkts.h"
+#include "single/min_delay_test_port.h"
 #include "single/sequence_state.h"
 
 namespace corv {
 
-// The window's calls to the rest of the program; an empty hook is skipped.
-struct TDetermineDelayLinks {
-  // The main window's receiver command (shows the receiver window).
-  std::function<void()> ShowReceiver;
-  // The window was closed: the results are final.
-  std::function<void()> Closed;
-};
-
 enum class TDetermineDelayMode { DecreaseDelay = 0, IncreasePacketLength = 1, Alternate = 2 };
 
-class TFormDetermineDelay final : public Form {
+class TFormDetermineDelay final : public Form, public TMinDelayTestPort {
  public:
   static constexpr const char* NoResultDelay = "-- -- --";
   static constexpr const char* NoResultPacketLength = "-- -- -- --";
@@ -48,10 +41,14 @@ class TFormDetermineDelay final : public Form {
                       TDetermineDelayState& state);
   ~TFormDetermineDelay() override;
 
-  void SetLinks(TDetermineDelayLinks links) { links_ = std::move(links); }
+  // The window was closed: the results are final (the sender takes them).
+  std::function<void()> OnClosed;
   // Shows the window modally through the view; shows the model only when no view is set.
   std::function<void()> RunModal;
   void ShowModal();
+  // --- TMinDelayTestPort ---
+  void ShowMinDelayTest() override { ShowModal(); }
+  bool MinDelayTestShown() const override { return Visible(); }
 
   // --- Controls ---
   Label LblEchoStation;
@@ -117,7 +114,6 @@ class TFormDetermineDelay final : public Form {
   TFormSENDPkts& sender_;
   TFormReceivePkts& receiver_;
   TDetermineDelayState& state_;
-  TDetermineDelayLinks links_;
   SettingsRegistration registration_;
   std::unique_ptr<Timer> timerNextTest_;
 

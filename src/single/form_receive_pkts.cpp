@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/help.h"
 #include "common/rounding.h"
@@ -109,9 +110,7 @@ TFormReceivePkts::TFormReceivePkts(const Services& services, TCaptureAccess& acc
   for (MenuItem* item : {&MenuItemLogFrameNumbers, &MenuItemLogTimeDelay}) {
     item->OnClick = [item] { item->SetChecked(!item->Checked()); };
   }
-  MenuItemShowFrameNumLog.OnClick = [this] {
-    if (links_.ShowFrameNumLog) links_.ShowFrameNumLog();
-  };
+  MenuItemShowFrameNumLog.OnClick = [this] { host_.FrameNumLog->ShowFrameNumLog(); };
   const std::pair<Button*, TReceiverGraph> graphButtons[] = {
       {&BtnGraphReceivedPercentage, TReceiverGraph::ReceivedPercentage},
       {&BtnGraphReceivedSequence, TReceiverGraph::ReceivedSequence},
@@ -148,16 +147,17 @@ TFormReceivePkts::~TFormReceivePkts() {
   access_.Switches().Counting.store(false);
 }
 
-void TFormReceivePkts::SetLinks(TReceiverLinks links) {
-  links_ = std::move(links);
+void TFormReceivePkts::Connect(TTestJobsPort* jobs, TSenderPort* sender) {
+  jobs_ = jobs;
+  sender_ = sender;
 }
 
 bool TFormReceivePkts::SenderRunning() const {
-  return links_.SenderRunning ? links_.SenderRunning() : access_.Switches().Sending.load();
+  return access_.Switches().Sending.load();
 }
 
 bool TFormReceivePkts::EchoOnlyMode() const {
-  return links_.EchoOnlyMode ? links_.EchoOnlyMode() : access_.Switches().EchoOnly.load();
+  return access_.Switches().EchoOnly.load();
 }
 
 std::string TFormReceivePkts::Now() const {
@@ -175,11 +175,11 @@ void TFormReceivePkts::ApplyInterval() {
 
 void TFormReceivePkts::CheckBoxEchoClick() {
   access_.Switches().EchoOn.store(CheckBoxEcho.Checked());
-  if (links_.ApplyEchoSwitch) links_.ApplyEchoSwitch();
+  if (jobs_) jobs_->ApplyEchoSwitch();
 }
 
 void TFormReceivePkts::ClearFrameNumLog() {
-  if (links_.ClearFrameNumLog) links_.ClearFrameNumLog(FrameNumLogHeader);
+  host_.FrameNumLog->ClearFrameNumLog(FrameNumLogHeader);
   frameNumLogLines_ = 1;
 }
 
@@ -217,8 +217,10 @@ void TFormReceivePkts::BtnStartReceiveClick() {
   dispatch.BroadcastsForRate.store(0);
   SetRunning(true);
 
-  if (links_.ApplyEchoSwitch) links_.ApplyEchoSwitch();
-  if (links_.StartFrameRecordTimer) links_.StartFrameRecordTimer();
+  if (jobs_) {
+    jobs_->ApplyEchoSwitch();
+    jobs_->StartFrameRecordTimer();
+  }
   LogMessage(TLogEntryType::Receiver_Status, "", "Receiver started.");
 
   ClearFrameNumLog();
@@ -238,9 +240,8 @@ void TFormReceivePkts::BtnStartReceiveClick() {
 
   AutoOpenGraphs();
   timerBroadcastRate_->Start();
-  if (conf_.CheckBoxAnimation.Checked() && links_.StartAnimation) links_.StartAnimation();
+  if (conf_.CheckBoxAnimation.Checked() && jobs_) jobs_->StartAnimation();
   UpdateReceiverLabels();
-  if (links_.OnRunningChanged) links_.OnRunningChanged();
 }
 
 void TFormReceivePkts::AutoOpenGraphs() {
@@ -281,20 +282,19 @@ void TFormReceivePkts::BtnStopReceiveClick() {
   s.BoxResets = access_.Switches().Reception.BoxResets.load();
   s.EchoedFrames = access_.Switches().Reception.EchoedFrames.load();
   s.EchoSendFailures = access_.Switches().Reception.EchoSendFailures.load();
-  if (links_.StopAnimationIfIdle) links_.StopAnimationIfIdle();
+  if (jobs_) jobs_->StopAnimationIfIdle();
   timerInterval_->Stop();
   counter_.ComputeTestJitter();
   ShowDistributions();
   UpdateReceiverLabels();
   access_.CheckIfCloseVantorAdapter();
-  if (links_.ApplyEchoSwitch) links_.ApplyEchoSwitch();
-  if (links_.ResetMainButtons) links_.ResetMainButtons();
+  if (jobs_) jobs_->ApplyEchoSwitch();
+  host_.Main->ResetMainButtons();
   const TReceptionState& link = access_.Switches().Reception;
-  if ((link.FileTransferActive.load() || link.FileTransferOpen.load()) && links_.EndFileReception) {
-    links_.EndFileReception(true);
+  if ((link.FileTransferActive.load() || link.FileTransferOpen.load()) && jobs_) {
+    jobs_->EndFileReception(true);
   }
   LogMessage(TLogEntryType::Receiver_Status, "", "Receiver stopped.");
-  if (links_.OnRunningChanged) links_.OnRunningChanged();
 }
 
 void TFormReceivePkts::ShowDistributions() {
@@ -342,7 +342,7 @@ void TFormReceivePkts::ProcessFrameRecord(const TFrameRecord& record) {
 
   if (MenuItemLogFrameNumbers.Checked()) {
     if (frameNumLogLines_ > FrameNumLogMaxLines) ClearFrameNumLog();
-    if (links_.AddFrameNumLogLine) links_.AddFrameNumLogLine(Now() + " : " + Num(record.FrameNumber));
+    host_.FrameNumLog->AddFrameNumLogLine(Now() + " : " + Num(record.FrameNumber));
     ++frameNumLogLines_;
   }
   counter_.AddFrameNumber(record.FrameNumber, conf_.SpinEditReceiveWindowSize.Value());
@@ -373,7 +373,7 @@ void TFormReceivePkts::MissingFrames(uint32_t gap, uint32_t okRun) {
   if (!conf_.CheckBoxShowLogmessagesMissingPackets.Checked()) return;
   const std::string text = "Missing: " + Num(gap) + " Packet(s); Ok before: " + Num(okRun);
   LogMessage(TLogEntryType::Receiver_Status, counter_.Stats.SourceText, text);
-  if (runner_.Running && links_.AddResultLogLine) links_.AddResultLogLine(Now() + " " + text);
+  if (runner_.Running) host_.ResultsLog->AddResultLogLine(Now() + " " + text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -486,7 +486,7 @@ void TFormReceivePkts::OnShow() {
   // Hiding stopped the interval timer; a running test goes on closing its intervals.
   if (Running() && !timerInterval_->Active()) timerInterval_->Start();
   timerDisplay_->Start();
-  echoAllowed_ = !(links_.IpDestinationType && links_.IpDestinationType());
+  echoAllowed_ = !(sender_ && sender_->IpDestinationType());
   if (!echoAllowed_) CheckBoxEcho.SetChecked(false);
   UpdateReceiverLabels();
 }
@@ -497,15 +497,27 @@ void TFormReceivePkts::OnHide() {
 }
 
 void TFormReceivePkts::FormClose() {
-  if (links_.StopEchoAndFrameRecordTimers) links_.StopEchoAndFrameRecordTimers();
+  if (jobs_) jobs_->StopEchoAndFrameRecordTimers();
   const TReceptionState& link = access_.Switches().Reception;
-  if ((link.FileTransferActive.load() || link.FileTransferOpen.load()) && links_.EndFileReception) {
-    links_.EndFileReception(true);
+  if ((link.FileTransferActive.load() || link.FileTransferOpen.load()) && jobs_) {
+    jobs_->EndFileReception(true);
   }
   if (Running()) BtnStopReceiveClick();
   if (graphs_ != nullptr) graphs_->CloseGraphs();
   access_.CheckIfCloseVantorAdapter();
   Hide();
+}
+
+// ---------------------------------------------------------------------------------------
+// The receiver as other windows and jobs drive it
+
+bool TFormReceivePkts::TakeSomethingReceived() {
+  return std::exchange(counter_.Stats.SomethingReceived, false);
+}
+
+void TFormReceivePkts::SetEcho(bool on) {
+  CheckBoxEcho.SetChecked(on);
+  CheckBoxEchoClick();
 }
 
 }  // namespace corv

@@ -28,46 +28,21 @@
 #include "single/capture_access.h"
 #include "single/frame_record_sink.h"
 #include "single/receiver_graphs.h"
+#include "single/receiver_port.h"
 #include "single/receiver_stats.h"
+#include "single/sender_port.h"
 #include "single/sequence_state.h"
+#include "single/single_tests_host.h"
+#include "single/test_jobs_port.h"
 
 namespace corv {
 
 class TFormConf;
 
-// The receiver's calls into other windows; an empty hook is skipped.
-struct TReceiverLinks {
-  // The echo switch: the echo timer runs exactly when CheckBoxEcho is checked and the
-  // receiver runs.
-  std::function<void()> ApplyEchoSwitch;
-  // Starts the 25 ms job that drains the frame-number queue.
-  std::function<void()> StartFrameRecordTimer;
-  // Stops the echo timer and the frame-record job (the window is closed).
-  std::function<void()> StopEchoAndFrameRecordTimers;
-  // Ends a file reception, deleting the file when asked.
-  std::function<void(bool deleteFile)> EndFileReception;
-  std::function<void()> StartAnimation;
-  // Stops the activity animation when the sender is idle too.
-  std::function<void()> StopAnimationIfIdle;
-  // The main window's buttons back to their idle pictures.
-  std::function<void()> ResetMainButtons;
-  // The frame-number log window: emptied with a first line, and one line added.
-  std::function<void(const std::string& header)> ClearFrameNumLog;
-  std::function<void(const std::string& line)> AddFrameNumLogLine;
-  std::function<void()> ShowFrameNumLog;
-  // A line of the results log (test sequences).
-  std::function<void(const std::string& line)> AddResultLogLine;
-  // Default: the capture switch Sending.
-  std::function<bool()> SenderRunning;
-  // Default: the capture switch EchoOnly.
-  std::function<bool()> EchoOnlyMode;
-  // The sender's destination type is IP-Ping or IP-UDP: no echo switch then.
-  std::function<bool()> IpDestinationType;
-  // After every start and stop.
-  std::function<void()> OnRunningChanged;
-};
-
-class TFormReceivePkts final : public Form, public TFrameRecordSink, private TReceiverCounterEvents {
+class TFormReceivePkts final : public Form,
+                               public TFrameRecordSink,
+                               public TReceiverPort,
+                               private TReceiverCounterEvents {
  public:
   static constexpr const char* FrameNumLogHeader = "Received Frame numbers:";
   // Lines the frame-number log takes before it is started anew.
@@ -81,7 +56,27 @@ class TFormReceivePkts final : public Form, public TFrameRecordSink, private TRe
                    TSequenceRunnerState& runner, TDetermineDelayState& determineDelay);
   ~TFormReceivePkts() override;
 
-  void SetLinks(TReceiverLinks links);
+  // The timer jobs the receiver switches and the sender whose destination type decides
+  // the echo switch (each may be null: the receiver then works alone), and the program
+  // around the single tests. Whether the sender runs it reads from the capture switch
+  // Sending, which the sender keeps.
+  void Connect(TTestJobsPort* jobs, TSenderPort* sender);
+  void SetHost(const TSingleTestsHost& host) { host_ = host; }
+
+  // --- TReceiverPort ---
+  void StartReceiving() override { BtnStartReceiveClick(); }
+  void StopReceiving() override { BtnStopReceiveClick(); }
+  bool TakeSomethingReceived() override;
+  void SetEcho(bool on) override;
+  void SetDelayChartUpdates(bool on) override { CheckBoxUpdateDelayChart.SetChecked(on); }
+  void SetReceiverStatus(const std::string& text) override { StatusBar.SetCaption(text); }
+  void SetEchoImage(bool echoOn) override { echoImageOn_ = echoOn; }
+  bool ReceiverShown() const override { return Visible(); }
+  void ShowReceiver() override { BringToFront(); }
+  void HideReceiver() override { Hide(); }
+  void CloseReceiver() override { FormClose(); }
+  // The echo picture as the echo job left it.
+  bool EchoImageOn() const { return echoImageOn_; }
   void SetGraphs(TReceiverGraphs* graphs) { graphs_ = graphs; }
 
   // --- Controls ---
@@ -138,7 +133,7 @@ class TFormReceivePkts final : public Form, public TFrameRecordSink, private TRe
   void CheckBoxEchoClick();
   void ProcessFrameRecord(const TFrameRecord& record) override;
   void FlushSequenceWindow() { counter_.FlushSequenceWindow(); }
-  void UpdateReceiverLabels();
+  void UpdateReceiverLabels() override;
   // The display tick (every second while the window is shown).
   void TimerDisplayTimer();
   // The timed interval close (with graph points).
@@ -151,8 +146,8 @@ class TFormReceivePkts final : public Form, public TFrameRecordSink, private TRe
 
   // --- State for other windows ---
   TReceiverStats& Stats() { return counter_.Stats; }
-  const TReceiverStats& Stats() const { return counter_.Stats; }
-  bool Running() const { return counter_.Stats.Running; }
+  const TReceiverStats& Stats() const override { return counter_.Stats; }
+  bool Running() const override { return counter_.Stats.Running; }
   const TReceiverCounter& Counter() const { return counter_; }
   Timer* TimerDisplay() const { return timerDisplay_.get(); }
   Timer* TimerInterval() const { return timerInterval_.get(); }
@@ -184,7 +179,10 @@ class TFormReceivePkts final : public Form, public TFrameRecordSink, private TRe
   TSettings& settings_;
   TSequenceRunnerState& runner_;
   TDetermineDelayState& determineDelay_;
-  TReceiverLinks links_;
+  TTestJobsPort* jobs_ = nullptr;
+  TSenderPort* sender_ = nullptr;
+  TSingleTestsHost host_;
+  bool echoImageOn_ = false;
   TReceiverGraphs* graphs_ = nullptr;
   TReceiverCounter counter_;
   std::unique_ptr<Timer> timerDisplay_;

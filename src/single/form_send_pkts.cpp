@@ -215,7 +215,7 @@ TFormSENDPkts::TFormSENDPkts(const Services& services, TCaptureAccess& access, T
   };
   registration_ = settings_.Register(Name(), std::move(client));
 
-  SetLinks({});
+  ShowMinDelayAvailability();
   ApplyDestinationType();
   ApplyDataMode();
   PublishLiveSettings();
@@ -228,9 +228,15 @@ TFormSENDPkts::~TFormSENDPkts() {
   CloseUdpSocket();
 }
 
-void TFormSENDPkts::SetLinks(TSenderLinks links) {
-  links_ = std::move(links);
-  const bool there = static_cast<bool>(links_.ShowDetermineMinDelay);
+void TFormSENDPkts::Connect(TReceiverPort* receiver, TTestJobsPort* jobs, TMinDelayTestPort* minDelay) {
+  receiver_ = receiver;
+  jobs_ = jobs;
+  minDelay_ = minDelay;
+  ShowMinDelayAvailability();
+}
+
+void TFormSENDPkts::ShowMinDelayAvailability() {
+  const bool there = minDelay_ != nullptr;
   BtnDetermineMinDelay.SetEnabled(there && !senderRunning_);
   BtnDetermineMinDelay.SetHint(there ? std::string() : std::string(kNotAvailableMinDelay));
 }
@@ -244,11 +250,7 @@ void TFormSENDPkts::SetTransferFile(std::string path) {
 // Window shown, fields
 
 void TFormSENDPkts::OnShow() {
-  if (links_.ClearEchoOnlyMode) {
-    links_.ClearEchoOnlyMode();
-  } else {
-    access_.Switches().EchoOnly.store(false);
-  }
+  access_.Switches().EchoOnly.store(false);
   lastValidSourceMac_ = MacToText(local_.OwnMac);
   EditMACSourceAddr.SetText(lastValidSourceMac_);
   LoadLists();
@@ -293,13 +295,13 @@ void TFormSENDPkts::ApplyDestinationType() {
   if (ip) {
     RadioGroupPacketDataMode.SetItemIndex(0);
     RadioGroupPacketDataMode.SetEnabled(false);
-    if (links_.ClearReceiverEcho) links_.ClearReceiverEcho();
+    if (receiver_) receiver_->SetEcho(false);
     SpinEditPacketLength.SetRange(kMinIpLength, static_cast<int>(MaxTestFrameLength));
   } else {
     RadioGroupPacketDataMode.SetEnabled(!senderRunning_);
     SpinEditPacketLength.SetRange(kMinRawLength, static_cast<int>(MaxTestFrameLength));
   }
-  if (links_.UpdateReceiverLabels) links_.UpdateReceiverLabels();
+  if (receiver_) receiver_->UpdateReceiverLabels();
 }
 
 void TFormSENDPkts::RadioGroupPacketDataModeClick() {
@@ -363,7 +365,7 @@ void TFormSENDPkts::DoWait(uint32_t ms) {
 void TFormSENDPkts::ReportSenderError(const std::string& text) {
   lastSenderError_ = text;
   if (runner_.Shown) {
-    if (links_.AddResultLogLine) links_.AddResultLogLine(text);
+    host_.ResultsLog->AddResultLogLine(text);
   } else {
     services_.dialogs.Error(text);
   }
@@ -436,20 +438,20 @@ bool TFormSENDPkts::GetMACAddressFromDestination() {
     return true;
   }
   if (local_.OwnIp == NoIp || local_.OwnIp == LimitedBroadcastIp) {
-    if (links_.ShowNetworkConfigModal) links_.ShowNetworkConfigModal();
+    host_.NetworkConfig->ShowNetworkConfigModal();
     return false;
   }
   const std::string ipText = IpToText(s.DestIp);
   if (!SameSubnet(local_.OwnIp, s.DestIp, local_.NetMask)) {
     const auto known = [this] { return local_.GatewayMac != NoMac && !IsZeroMac(local_.GatewayMac); };
-    if (!known() && links_.ResolveGateway) links_.ResolveGateway();
+    if (!known()) host_.NetworkConfig->ResolveGateway();
     if (!known()) {
       if (runner_.Running) {
         // No window may open during a sequence: the results log says why instead.
         ReportSenderError("Couldn´t reach IP-Address \"" + ipText + "\"." + " Please check router address \"" +
                           IpToText(local_.GatewayIp) + "\" in configuration.");
-      } else if (links_.ShowNetworkConfigModal) {
-        links_.ShowNetworkConfigModal();
+      } else {
+        host_.NetworkConfig->ShowNetworkConfigModal();
       }
       return false;
     }
@@ -464,7 +466,7 @@ bool TFormSENDPkts::GetMACAddressFromDestination() {
     ShowMainStatus(ipText + " -> " + MacToText(*mac));
   } else {
     ShowMainStatus("Unable to resolve " + ipText);
-    if (links_.ScannerLookup) mac = links_.ScannerLookup(s.DestIp);
+    mac = host_.Scanner->LookupScannedMac(s.DestIp);
   }
   if (!mac) {
     LblMACAddr.SetCaption(lastValidDestMac_);
@@ -502,7 +504,7 @@ void TFormSENDPkts::BtnStartSENDClick() {
   run_.SendThisPacket();
   WarnOfSimulatedLoss();
   ArmStartDelay(fileMode);
-  if (conf_.CheckBoxAnimation.Checked() && links_.StartAnimation) links_.StartAnimation();
+  if (conf_.CheckBoxAnimation.Checked() && jobs_) jobs_->StartAnimation();
   MarkSenderRunning();
   StartReceiverWithSender();
   StoreDestAddrInList();
@@ -665,15 +667,15 @@ void TFormSENDPkts::MarkSenderRunning() {
   PublishLiveSettings();
   run_.MarkStarted();
   LockWindow(true);
-  if (links_.SetSendActivityVisible) links_.SetSendActivityVisible(true);
+  activityShown_ = true;
 }
 
 void TFormSENDPkts::StartReceiverWithSender() {
   receiverStartedBySender_ = false;
-  if (links_.ClearReceiverEcho) links_.ClearReceiverEcho();
-  const bool receiverShown = links_.ReceiverVisible && links_.ReceiverVisible();
-  if ((receiverShown || runner_.Running) && links_.StartReceiver) {
-    links_.StartReceiver();
+  if (receiver_ == nullptr) return;
+  receiver_->SetEcho(false);
+  if (receiver_->ReceiverShown() || runner_.Running) {
+    receiver_->StartReceiving();
     receiverStartedBySender_ = true;
   }
 }
@@ -681,8 +683,8 @@ void TFormSENDPkts::StartReceiverWithSender() {
 void TFormSENDPkts::LockWindow(bool sending) {
   BtnStartSEND.SetEnabled(!sending);
   BtnStopSEND.SetEnabled(sending);
-  if (links_.SetMainMenuLocked) links_.SetMainMenuLocked(sending);
-  BtnDetermineMinDelay.SetEnabled(!sending && static_cast<bool>(links_.ShowDetermineMinDelay));
+  host_.Main->SetMainMenuLocked(sending);
+  BtnDetermineMinDelay.SetEnabled(!sending && minDelay_ != nullptr);
   for (Control* c : std::initializer_list<Control*>{&EditMACSourceAddr, &ComboBoxDestMACAddr, &ComboBoxDestIPAddr,
                                                     &EditTypeField, &EditPacketFillByte, &RadioGroupTypeOfDestination,
                                                     &SpinEditPacketLength, &BtnSelectFile, &BtnClearDestList}) {
@@ -738,14 +740,14 @@ void TFormSENDPkts::BtnStopSENDClick() {
   access_.Switches().OwnPatternStream.store(false);
   access_.Switches().Sending.store(false);
   LockWindow(false);
-  if (links_.SetSendActivityVisible) links_.SetSendActivityVisible(false);
-  if (links_.StopAnimationIfIdle) links_.StopAnimationIfIdle();
-  if (links_.ResetMainButtons) links_.ResetMainButtons();
-  if (links_.UpdateReceiverLabels) links_.UpdateReceiverLabels();
+  activityShown_ = false;
+  if (jobs_) jobs_->StopAnimationIfIdle();
+  host_.Main->ResetMainButtons();
+  if (receiver_) receiver_->UpdateReceiverLabels();
   LogMessage(TLogEntryType::Sender_Status, LogSource(), "Sender stopped.");
   if (receiverStartedBySender_) {
     receiverStartedBySender_ = false;
-    if (links_.StopReceiver) links_.StopReceiver();
+    if (receiver_) receiver_->StopReceiving();
   }
   access_.CheckIfCloseVantorAdapter();
   CloseUdpSocket();
@@ -951,7 +953,7 @@ void TFormSENDPkts::BtnSelectFileClick() {
 }
 
 void TFormSENDPkts::BtnDetermineMinDelayClick() {
-  if (!links_.ShowDetermineMinDelay || senderRunning_) return;
+  if (minDelay_ == nullptr || senderRunning_) return;
   TSendRunSettings& s = run_.Settings;
   const bool ip = IpType();
   if (ip) {
@@ -993,14 +995,14 @@ void TFormSENDPkts::BtnDetermineMinDelayClick() {
   DeterminedMinDelay = 0;
   DeterminedMaxPacketLength = 0;
   determineMinDelayPending_ = true;
-  links_.ShowDetermineMinDelay();
-  if (!links_.DetermineMinDelayShown || !links_.DetermineMinDelayShown()) DetermineMinDelayFinished();
+  minDelay_->ShowMinDelayTest();
+  if (!minDelay_->MinDelayTestShown()) DetermineMinDelayFinished();
 }
 
 void TFormSENDPkts::DetermineMinDelayFinished() {
   if (!determineMinDelayPending_) return;
   determineMinDelayPending_ = false;
-  if (links_.ReceiverRunning && links_.ReceiverRunning() && links_.StopReceiver) links_.StopReceiver();
+  if (receiver_ && receiver_->Running()) receiver_->StopReceiving();
   if (DeterminedMinDelay > 0 && DeterminedMaxPacketLength > 0) {
     limits_.Store(LblMACAddr.Caption(), DeterminedMinDelay, DeterminedMaxPacketLength);
     std::string error;
@@ -1046,6 +1048,56 @@ void TFormSENDPkts::CloseUdpSocket() {
   run_.SetUdpSocket(-1);
   close(udpSocket_);
   udpSocket_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The sender as other windows and jobs drive it
+
+void TFormSENDPkts::SetUpTest(const TSenderTestSetup& setup) {
+  // As the user's clicks: each choice brings its fields and ranges with it.
+  if (setup.DestinationType) {
+    RadioGroupTypeOfDestination.SetItemIndex(*setup.DestinationType);
+    RadioGroupTypeOfDestinationClick();
+  }
+  if (setup.PatternData) {
+    RadioGroupPacketDataMode.SetItemIndex(0);
+    RadioGroupPacketDataModeClick();
+  }
+  if (setup.BurstMode) RadioGroupBurst.SetItemIndex(*setup.BurstMode);
+  if (setup.BurstCount) SpinEditBurstCount.SetValue(*setup.BurstCount);
+  if (setup.Destination) {
+    ComboBox& field = RadioGroupTypeOfDestination.ItemIndex() == 0 ? ComboBoxDestMACAddr : ComboBoxDestIPAddr;
+    field.SetText(*setup.Destination);
+  }
+  if (setup.UdpPort) EditUDPPort.SetText(std::to_string(*setup.UdpPort));
+  if (setup.PacketLength) SpinEditPacketLength.SetValue(*setup.PacketLength);
+  if (setup.IntervalMs) SpinEditSendDelay.SetValue(*setup.IntervalMs);
+}
+
+TSenderTestSetup TFormSENDPkts::TestSetup() const {
+  TSenderTestSetup setup;
+  setup.DestinationType = RadioGroupTypeOfDestination.ItemIndex();
+  setup.Destination = *setup.DestinationType == 0 ? ComboBoxDestMACAddr.Text() : ComboBoxDestIPAddr.Text();
+  setup.UdpPort = std::atoi(EditUDPPort.Text().c_str());
+  setup.PacketLength = SpinEditPacketLength.Value();
+  setup.IntervalMs = SpinEditSendDelay.Value();
+  setup.BurstMode = RadioGroupBurst.ItemIndex();
+  setup.BurstCount = SpinEditBurstCount.Value();
+  setup.PatternData = RadioGroupPacketDataMode.ItemIndex() == 0;
+  return setup;
+}
+
+bool TFormSENDPkts::StartSending() {
+  BtnStartSENDClick();
+  return senderRunning_;
+}
+
+void TFormSENDPkts::StopSending() {
+  BtnStopSENDClick();
+}
+
+void TFormSENDPkts::CloseSender() {
+  FormClose();
 }
 
 }  // namespace corv

@@ -34,48 +34,20 @@
 #include "single/arp_resolver.h"
 #include "single/capture_access.h"
 #include "single/destination_lists.h"
+#include "single/min_delay_test_port.h"
 #include "single/periodic_thread.h"
+#include "single/receiver_port.h"
 #include "single/send_run.h"
+#include "single/sender_port.h"
 #include "single/sequence_state.h"
+#include "single/single_tests_host.h"
+#include "single/test_jobs_port.h"
 
 namespace corv {
 
 class TFormConf;
 
-// The sender's calls into other windows; an empty hook is skipped.
-struct TSenderLinks {
-  std::function<void()> StartReceiver;
-  std::function<void()> StopReceiver;
-  std::function<bool()> ReceiverVisible;
-  std::function<bool()> ReceiverRunning;
-  // Clears the receiver's CheckBoxEcho.
-  std::function<void()> ClearReceiverEcho;
-  // The receiver's status line and labels follow the sender's state.
-  std::function<void()> UpdateReceiverLabels;
-  std::function<void()> StartAnimation;
-  // Stops the activity animation when the receiver is idle too.
-  std::function<void()> StopAnimationIfIdle;
-  // The main window's sender and test-with-echo buttons back to their idle pictures.
-  std::function<void()> ResetMainButtons;
-  // The main menu's network configuration and "Determine &Min. Delay" while sending.
-  std::function<void(bool locked)> SetMainMenuLocked;
-  std::function<void()> ClearEchoOnlyMode;
-  std::function<void()> ShowNetworkConfigModal;
-  // The network configuration's CheckGateway; whether the gateway MAC is known afterwards.
-  std::function<bool()> ResolveGateway;
-  // The address scanner's table.
-  std::function<std::optional<TMacAddress>(const TIpAddress& ip)> ScannerLookup;
-  // A line of the results log (test sequences).
-  std::function<void(const std::string& line)> AddResultLogLine;
-  // The minimal-delay test, modally; it leaves its results in the two values.
-  std::function<void()> ShowDetermineMinDelay;
-  // Whether the minimal-delay test is still shown after ShowDetermineMinDelay returned
-  // (no modal view): it then calls DetermineMinDelayFinished when it closes.
-  std::function<bool()> DetermineMinDelayShown;
-  std::function<void(bool visible)> SetSendActivityVisible;
-};
-
-class TFormSENDPkts final : public Form, private TSendRunEvents {
+class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEvents {
  public:
   static constexpr const char* LoopbackDestination = "*Loopback*";
   static constexpr const char* DefaultDestMac = "0000FB585858";
@@ -99,7 +71,25 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
                 std::string programDir);
   ~TFormSENDPkts() override;
 
-  void SetLinks(TSenderLinks links);
+  // The windows and jobs the sender drives (each may be null: the sender then works
+  // alone; without the minimal-delay test its button stays off) and the program around
+  // the single tests.
+  void Connect(TReceiverPort* receiver, TTestJobsPort* jobs, TMinDelayTestPort* minDelay);
+  void SetHost(const TSingleTestsHost& host) { host_ = host; }
+
+  // --- TSenderPort ---
+  void SetUpTest(const TSenderTestSetup& setup) override;
+  TSenderTestSetup TestSetup() const override;
+  bool StartSending() override;
+  void StopSending() override;
+  bool SenderShown() const override { return Visible(); }
+  void ShowSender() override { BringToFront(); }
+  void HideSender() override { Hide(); }
+  void CloseSender() override;
+  void SetActivityPhase(int phase) override { activityPhase_ = phase; }
+  // The activity picture: shown while sending, in the phase the animation left it.
+  bool ActivityShown() const { return activityShown_; }
+  int ActivityPhase() const { return activityPhase_; }
 
   // --- Controls ---
   RadioGroup RadioGroupTypeOfDestination;
@@ -176,11 +166,11 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   void FormClose();
 
   // --- State for other windows and tests ---
-  bool SenderRunning() const { return senderRunning_; }
+  bool SenderRunning() const override { return senderRunning_; }
   bool LoopbackTest() const { return run_.Settings.LoopbackTest; }
   // "IP-Ping" or "IP-UDP": the receiver offers no echo switch then.
-  bool IpDestinationType() const { return IpType(); }
-  const std::string& LastSenderError() const { return lastSenderError_; }
+  bool IpDestinationType() const override { return IpType(); }
+  const std::string& LastSenderError() const override { return lastSenderError_; }
   uint32_t MinFramesPerSecond() const { return minFramesPerSecond_; }
   const std::string& DestinationText() const { return destinationText_; }
   const TMacAddress& DestMac() const { return run_.Settings.DestMac; }
@@ -196,7 +186,7 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   uint32_t DeterminedMaxPacketLength = 0;
   TSendRun& Run() { return run_; }
   const TSendRun& Run() const { return run_; }
-  uint32_t FramesSent() const { return run_.FramesSent.load(); }
+  uint32_t FramesSent() const override { return run_.FramesSent.load(); }
   uint32_t NextFrameNumber() const { return run_.NextFrameNumber.load(); }
   uint64_t BytesSent() const { return run_.BytesSent.load(); }
 
@@ -258,6 +248,7 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   void StartReceiverWithSender();
   void PublishLiveSettings();
   void ApplySendDelay();
+  void ShowMinDelayAvailability();
   void StartSendTimer();
   void StopSendTimer();
   void LoadLists();
@@ -283,7 +274,12 @@ class TFormSENDPkts final : public Form, private TSendRunEvents {
   TSequenceRunnerState& runner_;
   TDetermineDelayState& determineDelay_;
   std::string programDir_;
-  TSenderLinks links_;
+  TReceiverPort* receiver_ = nullptr;
+  TTestJobsPort* jobs_ = nullptr;
+  TMinDelayTestPort* minDelay_ = nullptr;
+  TSingleTestsHost host_;
+  bool activityShown_ = false;
+  int activityPhase_ = 0;
   SettingsRegistration registration_;
 
   TSendRun run_;

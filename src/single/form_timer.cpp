@@ -79,7 +79,7 @@ TFormTimer::TFormTimer(const Services& services, TCaptureAccess& access, TFrameR
     : Form("FormTimer", "FormForTimers"),
       services_(services),
       access_(access),
-      receiver_(receiver),
+      records_(receiver),
       conf_(conf),
       runner_(runner),
       programDir_(std::move(programDir)),
@@ -101,33 +101,35 @@ TFormTimer::~TFormTimer() {
   access_.Dispatch().OnStartFrame = std::move(previousOnStartFrame_);
 }
 
-void TFormTimer::SetLinks(TTimerLinks links) {
-  links_ = std::move(links);
+void TFormTimer::Connect(TReceiverPort* receiver, TSenderPort* sender, const TLocalNetwork* local) {
+  receiver_ = receiver;
+  sender_ = sender;
+  local_ = local;
 }
 
 bool TFormTimer::ReceiverRunning() const {
-  return links_.ReceiverRunning ? links_.ReceiverRunning() : access_.Switches().Counting.load();
+  return receiver_ ? receiver_->Running() : access_.Switches().Counting.load();
 }
 
 bool TFormTimer::SenderRunning() const {
-  return links_.SenderRunning ? links_.SenderRunning() : access_.Switches().Sending.load();
+  return sender_ ? sender_->SenderRunning() : access_.Switches().Sending.load();
 }
 
 TMacAddress TFormTimer::OwnMac() const {
-  return links_.OwnMac ? links_.OwnMac() : access_.Dispatch().OwnMac();
+  return local_ ? local_->OwnMac : access_.Dispatch().OwnMac();
 }
 
 void TFormTimer::SetReceiverStatus(const std::string& text) {
   receiverStatusText_ = text;
-  if (links_.SetReceiverStatus) links_.SetReceiverStatus(text);
+  if (receiver_) receiver_->SetReceiverStatus(text);
 }
 
 void TFormTimer::SetTitle(const std::string& text) {
-  if (links_.SetApplicationTitle) links_.SetApplicationTitle(text);
+  host_.Main->SetApplicationTitle(text);
 }
 
 void TFormTimer::StopReceiver() {
-  if (links_.StopReceiver) links_.StopReceiver();
+  if (receiver_) receiver_->StopReceiving();
 }
 
 // ---- Echo ----
@@ -145,7 +147,7 @@ void TFormTimer::ApplyEchoSwitch() {
   } else if (!run) {
     StopEchoThread();
   }
-  if (links_.SetEchoImage) links_.SetEchoImage(run);
+  if (receiver_) receiver_->SetEchoImage(run);
   if (run) {
     SetTitle("Corv-Echo: 0");
   } else {
@@ -232,11 +234,11 @@ void TFormTimer::TimerFrameNoQueueTimer() {
       SetReceiverStatus(text);
       if (conf_.CheckBoxShowLogmessagesCorruptPackets.Checked()) {
         LogMessage(TLogEntryType::Prg_Warning, "", text);
-        if (runner_.Running && links_.AddResultLogLine) links_.AddResultLogLine(text);
+        if (runner_.Running) host_.ResultsLog->AddResultLogLine(text);
       }
       return;
     }
-    receiver_.ProcessFrameRecord(record);
+    records_.ProcessFrameRecord(record);
   }
 }
 
@@ -418,8 +420,8 @@ void TFormTimer::TimerAnimationTimer() {
   animationPhase_ = animationPhase_ % AnimationPhases + 1;
   const bool sender = SenderRunning();
   const bool receiver = ReceiverRunning();
-  const bool somethingReceived = receiver && links_.TakeSomethingReceived && links_.TakeSomethingReceived();
-  if (sender && links_.SetSendActivityImage) links_.SetSendActivityImage(animationPhase_);
+  const bool somethingReceived = receiver && receiver_ && receiver_->TakeSomethingReceived();
+  if (sender && sender_) sender_->SetActivityPhase(animationPhase_);
   if (animationPhase_ != 1 && animationPhase_ != 6) return;
 
   const bool first = animationPhase_ == 1;
@@ -430,7 +432,7 @@ void TFormTimer::TimerAnimationTimer() {
   if (receiver) pictures.Receiver = received;
   if (access_.Switches().EchoOn.load()) pictures.Echo = received;
   if (sender && receiver) pictures.TestWithEcho = first ? TButtonPicture::Normal : TButtonPicture::Red;
-  if (links_.SetMainButtonPictures) links_.SetMainButtonPictures(pictures);
+  host_.Main->SetMainButtonPictures(pictures);
 }
 
 void TFormTimer::StopEchoThread() {

@@ -10,9 +10,9 @@
 //                      ProgramDir "RcvFiles/".
 //   TimerAnimation     window thread, 100 ms: the activity images.
 //
-// The window works without any view and without the other windows: each link in
-// TTimerLinks is optional, and an empty one is skipped (or falls back to the shared
-// flags of TCaptureSwitches where the Links say so).
+// The window works without any view and without the other windows: without the
+// receiver and sender ports it takes their running state from the capture switches
+// Counting and Sending, and the own MAC address from the dispatch.
 //
 // Threads: TimerSendEchoTimer runs on the echo thread and touches only the echo queue,
 // the adapter's echo send, EchoedFrames and EchoSendFailures; it posts the title and
@@ -27,55 +27,23 @@
 #include "common/form.h"
 #include "common/scheduler.h"
 #include "common/services.h"
+#include "config/local_network.h"
 #include "frames/eth_addr.h"
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
 #include "single/frame_record_sink.h"
 #include "single/periodic_thread.h"
+#include "single/receiver_port.h"
+#include "single/sender_port.h"
 #include "single/sequence_state.h"
+#include "single/single_tests_host.h"
+#include "single/test_jobs_port.h"
 
 namespace corv {
 
 class TFormConf;
 
-// The pictures of the main window's four big buttons during the animation.
-enum class TButtonPicture : uint8_t { Normal, Green, Red, Grey };
-
-struct TMainButtonPictures {
-  TButtonPicture Sender = TButtonPicture::Normal;
-  TButtonPicture Receiver = TButtonPicture::Normal;
-  TButtonPicture Echo = TButtonPicture::Normal;
-  TButtonPicture TestWithEcho = TButtonPicture::Normal;
-
-  friend bool operator==(const TMainButtonPictures&, const TMainButtonPictures&) = default;
-};
-
-// What the timer jobs need of other windows. Every hook is optional.
-struct TTimerLinks {
-  // The receiver runs (default: the capture switch Counting).
-  std::function<bool()> ReceiverRunning;
-  // The receiver's status text (ReceiverStatusText() follows it in any case).
-  std::function<void(const std::string& text)> SetReceiverStatus;
-  // Stops the receiver (its Stop button).
-  std::function<void()> StopReceiver;
-  // The sender runs (default: the capture switch Sending).
-  std::function<bool()> SenderRunning;
-  // The application's title (task bar).
-  std::function<void(const std::string& text)> SetApplicationTitle;
-  // The receiver's echo / no-echo image.
-  std::function<void(bool echoOn)> SetEchoImage;
-  // The sender window's activity image, phases 1 to 11.
-  std::function<void(int phase)> SetSendActivityImage;
-  std::function<void(const TMainButtonPictures& pictures)> SetMainButtonPictures;
-  // The receiver's SomethingReceived, cleared by the call.
-  std::function<bool()> TakeSomethingReceived;
-  // A line of the results log of the running test sequence.
-  std::function<void(const std::string& text)> AddResultLogLine;
-  // The station's own MAC address (default: the one the dispatch compares with).
-  std::function<TMacAddress()> OwnMac;
-};
-
-class TFormTimer final : public Form {
+class TFormTimer final : public Form, public TTestJobsPort {
  public:
   static constexpr uint32_t FrameNoQueueIntervalMs = 25;
   static constexpr uint32_t ReceiveFileIntervalMs = 100;
@@ -94,7 +62,10 @@ class TFormTimer final : public Form {
              TSequenceRunnerState& runner, std::string programDir);
   ~TFormTimer() override;
 
-  void SetLinks(TTimerLinks links);
+  // The receiver and sender the jobs report to, and the station's addresses (each may
+  // be null), and the program around the single tests.
+  void Connect(TReceiverPort* receiver, TSenderPort* sender, const TLocalNetwork* local);
+  void SetHost(const TSingleTestsHost& host) { host_ = host; }
 
   // The receiver's status text as the timer jobs and the last start frame left it, and
   // whether the file-receive timer (TimerReceiveFile) runs for a file reception.
@@ -105,7 +76,7 @@ class TFormTimer final : public Form {
 
   // The receiver's CheckBoxEcho handler, also run at receiver start and stop: the echo
   // thread runs exactly while CheckBoxEcho is checked and the receiver runs.
-  void ApplyEchoSwitch();
+  void ApplyEchoSwitch() override;
   // The echo period in ms (the setting SpinEditMaxEchoDelay); applied at once, also to a
   // running echo thread. Values outside 1..1000 are clamped.
   void SetEchoInterval(int ms);
@@ -118,7 +89,7 @@ class TFormTimer final : public Form {
 
   // ---- Frame records ----
 
-  void StartFrameRecordTimer();
+  void StartFrameRecordTimer() override;
   void StopFrameRecordTimer();
   bool FrameRecordTimerRunning() const { return timerFrameNoQueue_->Active(); }
   void TimerFrameNoQueueTimer();
@@ -133,7 +104,7 @@ class TFormTimer final : public Form {
   bool OpenReceiveFile();
   // Ends a file reception: FileTransferActive cleared, the timer stopped, the file
   // closed and, when asked, deleted. Harmless when no reception runs.
-  void EndFileReception(bool deleteFile);
+  void EndFileReception(bool deleteFile) override;
 
   const std::string& ReceiveFilePath() const { return receiveFilePath_; }
   uint32_t ReceiveFileSize() const { return receiveFileSize_; }
@@ -144,9 +115,9 @@ class TFormTimer final : public Form {
   // ---- Animation ----
 
   // Starts the animation when the setting CheckBoxAnimation is checked.
-  void StartAnimation();
+  void StartAnimation() override;
   // Stops it when neither the sender nor the receiver runs.
-  void StopAnimationIfIdle();
+  void StopAnimationIfIdle() override;
   // The configuration window's switch: starts or stops the animation timer as it is.
   void SetAnimationTimer(bool run);
   bool AnimationRunning() const { return timerAnimation_->Active(); }
@@ -156,7 +127,7 @@ class TFormTimer final : public Form {
   // Disables all four timers (shut-down).
   void StopTimers();
   // The receiver window is closed: the echo thread and the frame-record job stop.
-  void StopEchoAndFrameRecordTimers();
+  void StopEchoAndFrameRecordTimers() override;
 
  private:
   bool ReceiverRunning() const;
@@ -180,11 +151,14 @@ class TFormTimer final : public Form {
 
   Services services_;
   TCaptureAccess& access_;
-  TFrameRecordSink& receiver_;
+  TFrameRecordSink& records_;
   TFormConf& conf_;
   TSequenceRunnerState& runner_;
   std::string programDir_;
-  TTimerLinks links_;
+  TReceiverPort* receiver_ = nullptr;
+  TSenderPort* sender_ = nullptr;
+  const TLocalNetwork* local_ = nullptr;
+  TSingleTestsHost host_;
   std::function<void(bool)> previousOnStartFrame_;
   std::string receiverStatusText_;
   bool timerReceiveFileEnabled_ = false;

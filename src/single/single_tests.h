@@ -1,13 +1,11 @@
 #pragma once
 // The single tests as one piece: the sender, the receiver and the timer jobs (echo,
-// frame records, file reception, animation), joined to each other, with the hooks to
-// the rest of the program (main window, network configuration, frame-number log, the
-// results log of a test sequence) in one place. The program and the lab build it the
-// same way.
+// frame records, file reception, animation), joined to each other through their ports,
+// with the ports of the rest of the program (main window, network configuration,
+// frame-number log, the results log of a test sequence, the scanner's table) given in
+// one place. The program and the lab build it the same way.
 //
 // Window thread only (the windows say which of their parts run elsewhere).
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "common/services.h"
@@ -19,38 +17,11 @@
 #include "single/form_send_pkts.h"
 #include "single/form_timer.h"
 #include "single/sequence_state.h"
+#include "single/single_tests_host.h"
 
 namespace corv {
 
 class TFormConf;
-
-// What the single tests reach outside themselves; every hook is optional.
-struct TSingleTestsOutside {
-  // Main window.
-  std::function<void()> ResetMainButtons;
-  std::function<void(const TMainButtonPictures& pictures)> SetMainButtonPictures;
-  std::function<void(bool locked)> SetMainMenuLocked;
-  std::function<void(const std::string& title)> SetApplicationTitle;
-  // Images of the sender and receiver windows.
-  std::function<void(bool echoOn)> SetEchoImage;
-  std::function<void(int phase)> SetSendActivityImage;
-  std::function<void(bool visible)> SetSendActivityVisible;
-  // Network configuration.
-  std::function<void()> ShowNetworkConfigModal;
-  std::function<bool()> ResolveGateway;
-  // Address scanner table.
-  std::function<std::optional<TMacAddress>(const TIpAddress& ip)> ScannerLookup;
-  // Frame-number log window.
-  std::function<void(const std::string& header)> ClearFrameNumLog;
-  std::function<void(const std::string& line)> AddFrameNumLogLine;
-  std::function<void()> ShowFrameNumLog;
-  // Results log of the running test sequence.
-  std::function<void(const std::string& line)> AddResultLogLine;
-  // The minimal-delay test in place of the own window (the own one when empty).
-  std::function<void()> ShowDetermineMinDelay;
-  // The main window's receiver command; empty: the receiver window is brought up.
-  std::function<void()> ShowReceiver;
-};
 
 class TSingleTests {
  public:
@@ -62,7 +33,8 @@ class TSingleTests {
   TSingleTests(const TSingleTests&) = delete;
   TSingleTests& operator=(const TSingleTests&) = delete;
 
-  void SetOutside(TSingleTestsOutside outside);
+  // The program's ports; until given, TNoSingleTestsHost answers.
+  void SetHost(const TSingleTestsHost& host);
 
   TSequenceRunnerState Runner;
   TDetermineDelayState DetermineDelay;
@@ -88,11 +60,9 @@ class TSingleTests {
   void StopLoopbackMeasurement();
 
  private:
-  void Wire();
+  void Connect();
 
-  TCaptureAccess& access_;
   TLocalNetwork& local_;
-  TSingleTestsOutside outside_;
 };
 
 }  // namespace corv

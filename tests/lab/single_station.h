@@ -2,7 +2,7 @@
 // A lab station with the single tests on it: the packet layer of TStationStack, a
 // settings store and configuration window of its own (in the program's folder
 // layout), the station's addresses as the network configuration would fill them in, and the sender, receiver and timer
-// jobs joined as in the program. What the receiver counts is recorded through the outside hooks and the graph
+// jobs joined as in the program. What the receiver counts is recorded through the frame-number log's port and the graph
 // interface: the frame numbers it took, in order, and the delay of each own frame that came back.
 //
 // Make it and use it on a thread that is inside the station's namespace (the adapter
@@ -52,14 +52,9 @@ class TSingleStation {
     Local.NetMask = TIpAddress{{255, 255, 255, 0}};
     Tests = std::make_unique<TSingleTests>(services, Access, *Window.Conf, Window.Settings, Local,
                                            Window.Folders.ProgramDir);
-    TSingleTestsOutside outside;
-    outside.ClearFrameNumLog = [](const std::string&) {};
-    outside.AddFrameNumLogLine = [this](const std::string& line) {
-      // "hh:mm:ss : number"
-      const auto colon = line.rfind(" : ");
-      if (colon != std::string::npos) Numbers.push_back(std::strtoul(line.c_str() + colon + 3, nullptr, 10));
-    };
-    Tests->SetOutside(std::move(outside));
+    TSingleTestsHost host;
+    host.FrameNumLog = &numberLog_;
+    Tests->SetHost(host);
     Tests->Receiver.SetGraphs(&Graphs);
     Tests->Receiver.MenuItemLogFrameNumbers.SetChecked(true);
     Tests->Receiver.CheckBoxUpdateDelayChart.SetChecked(true);
@@ -108,6 +103,24 @@ class TSingleStation {
   TRecordingGraphs Graphs;
   // Frame numbers the receiver took, in order (after the source check).
   std::vector<uint32_t> Numbers;
+
+ private:
+  // The frame-number log as the receiver writes it, read back into Numbers.
+  class NumberLog final : public TFrameNumLogPort {
+   public:
+    explicit NumberLog(std::vector<uint32_t>& numbers) : numbers_(numbers) {}
+    void ClearFrameNumLog(const std::string&) override {}
+    void AddFrameNumLogLine(const std::string& line) override {
+      // "hh:mm:ss : number"
+      const auto colon = line.rfind(" : ");
+      if (colon != std::string::npos) numbers_.push_back(std::strtoul(line.c_str() + colon + 3, nullptr, 10));
+    }
+    void ShowFrameNumLog() override {}
+
+   private:
+    std::vector<uint32_t>& numbers_;
+  };
+  NumberLog numberLog_{Numbers};
 };
 
 }  // namespace corv::lab

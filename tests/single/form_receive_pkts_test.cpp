@@ -15,6 +15,7 @@
 #include "common/ini_file.h"
 #include "config/form_conf.h"
 #include "fake_capture_access.h"
+#include "fake_ports.h"
 #include "results/program_log.h"
 #include "support/configured_window_fixture.h"
 #include "support/log_entries.h"
@@ -68,21 +69,8 @@ class FormReceivePktsTest : public ConfiguredWindowTest {
     OpenConf();
     form_ = std::make_unique<TFormReceivePkts>(services_, *access_, *conf_, settings_, runner_, determine_);
     form_->SetGraphs(&graphs_);
-    TReceiverLinks links;
-    links.ApplyEchoSwitch = [this] { calls_.push_back("ApplyEchoSwitch"); };
-    links.StartFrameRecordTimer = [this] { calls_.push_back("StartFrameRecordTimer"); };
-    links.StopEchoAndFrameRecordTimers = [this] { calls_.push_back("StopEchoAndFrameRecordTimers"); };
-    links.EndFileReception = [this](bool del) {
-      calls_.push_back(del ? "EndFileReception(delete)" : "EndFileReception");
-    };
-    links.StartAnimation = [this] { calls_.push_back("StartAnimation"); };
-    links.StopAnimationIfIdle = [this] { calls_.push_back("StopAnimationIfIdle"); };
-    links.ResetMainButtons = [this] { calls_.push_back("ResetMainButtons"); };
-    links.ClearFrameNumLog = [this](const std::string& header) { frameNumLog_ = {header}; };
-    links.AddFrameNumLogLine = [this](const std::string& line) { frameNumLog_.push_back(line); };
-    links.AddResultLogLine = [this](const std::string& line) { resultLog_.push_back(line); };
-    links.IpDestinationType = [this] { return ipDestination_; };
-    form_->SetLinks(std::move(links));
+    form_->Connect(&jobs_, &sender_);
+    form_->SetHost(host_.Ports());
   }
   void TearDown() override {
     form_.reset();
@@ -128,10 +116,14 @@ class FormReceivePktsTest : public ConfiguredWindowTest {
   FakeGraphs graphs_;
   std::unique_ptr<TFormReceivePkts> form_;
   std::vector<std::string> calls_;
-  std::vector<std::string> frameNumLog_;
-  std::vector<std::string> resultLog_;
+  // The timer jobs, the sender and the program the receiver calls (calls_ records them).
+  RecordingJobs jobs_{calls_};
+  FakeSender sender_;
+  RecordingHost host_{calls_};
+  std::vector<std::string>& frameNumLog_ = host_.FrameNumLog;
+  std::vector<std::string>& resultLog_ = host_.ResultLog;
+  bool& ipDestination_ = sender_.IpDestination;
   std::string mainStatus_;
-  bool ipDestination_ = false;
 };
 
 TEST_F(FormReceivePktsTest, TheWindowAsCreated) {

@@ -13,6 +13,7 @@
 #include "common/help.h"
 #include "config/form_conf.h"
 #include "fake_capture_access.h"
+#include "fake_ports.h"
 #include "results/program_log.h"
 #include "support/configured_window_fixture.h"
 
@@ -83,19 +84,8 @@ class FormTimerTest : public ConfiguredWindowTest {
     access_->CheckIfOpenVantorAdapter();
     timer_ = std::make_unique<TFormTimer>(services_, *access_, sink_, *conf_, runner_, home_);
 
-    TTimerLinks links;
-    links.SetReceiverStatus = [this](const std::string& text) { receiverStatus_.push_back(text); };
-    links.StopReceiver = [this] {
-      ++receiverStops_;
-      Switches().Counting = false;
-    };
-    links.SetApplicationTitle = [this](const std::string& text) { title_ = text; };
-    links.SetEchoImage = [this](bool on) { echoImage_ = on; };
-    links.SetSendActivityImage = [this](int phase) { activity_.push_back(phase); };
-    links.SetMainButtonPictures = [this](const TMainButtonPictures& p) { pictures_.push_back(p); };
-    links.TakeSomethingReceived = [this] { return std::exchange(somethingReceived_, false); };
-    links.AddResultLogLine = [this](const std::string& text) { resultLines_.push_back(text); };
-    timer_->SetLinks(links);
+    timer_->Connect(&receiver_, &sender_, nullptr);
+    timer_->SetHost(host_.Ports());
   }
   void TearDown() override {
     timer_.reset();
@@ -148,17 +138,72 @@ class FormTimerTest : public ConfiguredWindowTest {
   std::unique_ptr<FakeCaptureAccess> access_;
   std::unique_ptr<TFormTimer> timer_;
 
+  // The receiver and sender as the timer jobs see them: running as the capture switches
+  // Counting and Sending say, unless a test says otherwise.
+  class SwitchedReceiver final : public TReceiverPort {
+   public:
+    explicit SwitchedReceiver(FormTimerTest& test) : t_(test) {}
+    void StartReceiving() override {}
+    void StopReceiving() override {
+      ++t_.receiverStops_;
+      t_.Switches().Counting = false;
+    }
+    bool Running() const override { return RunningOverride.value_or(t_.Switches().Counting.load()); }
+    const TReceiverStats& Stats() const override { return stats_; }
+    bool TakeSomethingReceived() override { return std::exchange(t_.somethingReceived_, false); }
+    void SetDelayChartUpdates(bool) override {}
+    void SetEcho(bool) override {}
+    void UpdateReceiverLabels() override {}
+    void SetReceiverStatus(const std::string& text) override { t_.receiverStatus_.push_back(text); }
+    void SetEchoImage(bool echoOn) override { t_.echoImage_ = echoOn; }
+    bool ReceiverShown() const override { return false; }
+    void ShowReceiver() override {}
+    void HideReceiver() override {}
+    void CloseReceiver() override {}
+    std::optional<bool> RunningOverride;
+
+   private:
+    FormTimerTest& t_;
+    TReceiverStats stats_;
+  };
+  class SwitchedSender final : public TSenderPort {
+   public:
+    explicit SwitchedSender(FormTimerTest& test) : t_(test) {}
+    void SetUpTest(const TSenderTestSetup&) override {}
+    TSenderTestSetup TestSetup() const override { return {}; }
+    bool StartSending() override { return false; }
+    void StopSending() override {}
+    bool SenderRunning() const override { return RunningOverride.value_or(t_.Switches().Sending.load()); }
+    const std::string& LastSenderError() const override { return error_; }
+    uint32_t FramesSent() const override { return 0; }
+    bool IpDestinationType() const override { return false; }
+    bool SenderShown() const override { return false; }
+    void ShowSender() override {}
+    void HideSender() override {}
+    void CloseSender() override {}
+    void SetActivityPhase(int phase) override { t_.activity_.push_back(phase); }
+    std::optional<bool> RunningOverride;
+
+   private:
+    FormTimerTest& t_;
+    std::string error_;
+  };
+
   std::vector<TFrameRecord> processed_;
   RecordingSink sink_{processed_};
+  SwitchedReceiver receiver_{*this};
+  SwitchedSender sender_{*this};
+  std::vector<std::string> calls_;
+  RecordingHost host_{calls_};
+  std::vector<TMainButtonPictures>& pictures_ = host_.Pictures;
+  std::vector<std::string>& resultLines_ = host_.ResultLog;
+  std::string& title_ = host_.Title;
   std::vector<std::string> receiverStatus_;
   int receiverStops_ = 0;
-  std::string title_ = "unset";
   std::string mainStatus_ = "unset";
   bool echoImage_ = false;
   std::vector<int> activity_;
-  std::vector<TMainButtonPictures> pictures_;
   bool somethingReceived_ = false;
-  std::vector<std::string> resultLines_;
 };
 
 // ---- Echo ----
@@ -540,14 +585,8 @@ TEST_F(FormTimerTest, ReceiverStopDeletesOnlyAnUnfinishedFile) {
 // ---- Animation ----
 
 TEST_F(FormTimerTest, AnimationCyclesElevenPhasesAndBlinksTheButtons) {
-  bool sender = true, receiver = true;
-  TTimerLinks links;
-  links.SenderRunning = [&] { return sender; };
-  links.ReceiverRunning = [&] { return receiver; };
-  links.SetSendActivityImage = [this](int phase) { activity_.push_back(phase); };
-  links.SetMainButtonPictures = [this](const TMainButtonPictures& p) { pictures_.push_back(p); };
-  links.TakeSomethingReceived = [this] { return std::exchange(somethingReceived_, false); };
-  timer_->SetLinks(links);
+  sender_.RunningOverride = true;
+  receiver_.RunningOverride = true;
 
   conf_->CheckBoxAnimation.SetChecked(false);
   timer_->StartAnimation();
@@ -566,7 +605,7 @@ TEST_F(FormTimerTest, AnimationCyclesElevenPhasesAndBlinksTheButtons) {
   EXPECT_EQ(pictures_[1], (TMainButtonPictures{P::Red, P::Grey, P::Normal, P::Red}));
 
   // Receiver (echo) alone, something received just before phase 6.
-  sender = false;
+  sender_.RunningOverride = false;
   Switches().EchoOn = true;
   activity_.clear();
   pictures_.clear();
@@ -580,7 +619,7 @@ TEST_F(FormTimerTest, AnimationCyclesElevenPhasesAndBlinksTheButtons) {
 
   timer_->StopAnimationIfIdle();
   EXPECT_TRUE(timer_->AnimationRunning()) << "the receiver still runs";
-  receiver = false;
+  receiver_.RunningOverride = false;
   timer_->StopAnimationIfIdle();
   EXPECT_FALSE(timer_->AnimationRunning());
 }

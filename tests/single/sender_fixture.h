@@ -14,6 +14,7 @@
 #include "config/form_conf.h"
 #include "config/program_folders.h"
 #include "fake_capture_access.h"
+#include "fake_ports.h"
 #include "frames/test_frame.h"
 #include "results/program_log.h"
 #include "single/form_send_pkts.h"
@@ -80,14 +81,8 @@ class SenderTest : public ConfiguredWindowTest {
       std::memcpy(&address, it->second.b.data(), 4);
       return address;
     };
-    TSenderLinks links;
-    links.StartReceiver = [this] { calls_.push_back("StartReceiver"); };
-    links.StopReceiver = [this] { calls_.push_back("StopReceiver"); };
-    links.ReceiverVisible = [this] { return receiverVisible_; };
-    links.ClearReceiverEcho = [this] { calls_.push_back("ClearReceiverEcho"); };
-    links.AddResultLogLine = [this](const std::string& line) { resultLog_.push_back(line); };
-    links.ShowNetworkConfigModal = [this] { calls_.push_back("ShowNetworkConfigModal"); };
-    form_->SetLinks(std::move(links));
+    form_->Connect(&receiver_, &jobs_, nullptr);
+    form_->SetHost(host_.Ports());
   }
   void TearDown() override {
     form_.reset();
@@ -136,9 +131,12 @@ class SenderTest : public ConfiguredWindowTest {
   std::unique_ptr<TFormSENDPkts> form_;
   std::map<std::string, TIpAddress> hosts_;
   std::vector<std::string> calls_;
-  std::vector<std::string> resultLog_;
   std::vector<std::string> mainStatus_;
-  bool receiverVisible_ = false;
+  // The receiver, timer jobs and program the sender calls (calls_ records them).
+  FakeReceiver receiver_{calls_};
+  RecordingJobs jobs_{calls_};
+  RecordingHost host_{calls_};
+  std::vector<std::string>& resultLog_ = host_.ResultLog;
 };
 
 }  // namespace corv::testing

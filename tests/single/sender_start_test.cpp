@@ -77,6 +77,31 @@ TEST_F(SenderStartTest, DuringASequenceErrorsGoToTheResultsLogNotToABox) {
   EXPECT_EQ(resultLog_, (std::vector<std::string>{"Invalid Packet Fill Byte: \"A\""}));
 }
 
+TEST_F(SenderStartTest, StartAndStopDriveTheReceiverTheJobsAndTheMainMenu) {
+  UseMacDestination();
+  conf_->CheckBoxAnimation.SetChecked(true);
+  for (const bool receiverShown : {false, true}) {
+    SCOPED_TRACE(receiverShown ? "receiver shown" : "receiver hidden");
+    receiver_.Shown = receiverShown;
+    calls_.clear();
+    form_->BtnStartSENDClick();
+    ASSERT_TRUE(form_->SenderRunning());
+    std::vector<std::string> start{"StartAnimation", "SetMainMenuLocked(1)", "SetEcho(0)"};
+    if (receiverShown) start.push_back("StartReceiving");
+    EXPECT_EQ(calls_, start);
+    EXPECT_TRUE(form_->ActivityShown());
+
+    calls_.clear();
+    form_->BtnStopSENDClick();
+    std::vector<std::string> stop{"SetMainMenuLocked(0)", "StopAnimationIfIdle", "ResetMainButtons",
+                                  "UpdateReceiverLabels"};
+    if (receiverShown) stop.push_back("StopReceiving");
+    EXPECT_EQ(calls_, stop);
+    EXPECT_FALSE(form_->ActivityShown());
+    EXPECT_FALSE(receiver_.Running()) << "the receiver the sender started stops with it";
+  }
+}
+
 TEST_F(SenderStartTest, IpUdpRaisesTheLengthAndCarriesTheTestDataInAUdpDatagram) {
   UseMacDestination(100);
   form_->RadioGroupTypeOfDestination.SetItemIndex(2);
@@ -225,9 +250,7 @@ TEST_F(SenderStartTest, UnansweredArpAsksTheScannerThenFails) {
   EXPECT_FALSE(access_->Dispatch().WaitingForArp.load());
   EXPECT_EQ(mainStatus_.back(), "Unable to resolve 192.168.7.20");
 
-  TSenderLinks links;
-  links.ScannerLookup = [](const TIpAddress&) { return std::optional<TMacAddress>(kSenderPeerMac); };
-  form_->SetLinks(std::move(links));
+  host_.ScannedMac = kSenderPeerMac;
   form_->BtnStartSENDClick();
   ASSERT_TRUE(form_->SenderRunning());
   EXPECT_EQ(form_->DestMac(), kSenderPeerMac);
@@ -239,12 +262,12 @@ TEST_F(SenderStartTest, UnknownGatewayOpensTheNetworkConfigurationOrReportsDurin
   form_->ComboBoxDestIPAddr.SetText("10.0.0.5");
   form_->BtnStartSENDClick();
   EXPECT_FALSE(form_->SenderRunning());
-  EXPECT_EQ(calls_, (std::vector<std::string>{"ShowNetworkConfigModal"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"ResolveGateway", "ShowNetworkConfigModal"}));
 
   calls_.clear();
   runner_.Running = runner_.Shown = true;
   form_->BtnStartSENDClick();
-  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(calls_, (std::vector<std::string>{"ResolveGateway"})) << "no window during a sequence";
   EXPECT_EQ(resultLog_, (std::vector<std::string>{"Couldn´t reach IP-Address \"10.0.0.5\". Please check router "
                                                   "address \"192.168.7.1\" in configuration."}));
 }
@@ -374,12 +397,17 @@ TEST_F(SenderStartTest, AListThatCannotBeReadIsNeverOverwritten) {
 TEST_F(SenderStartTest, DetermineMinDelayStoresTheFoundLimit) {
   EXPECT_FALSE(form_->BtnDetermineMinDelay.Enabled());
   EXPECT_EQ(form_->BtnDetermineMinDelay.Hint(), "Not available in this version: Determine Min. Delay");
-  TSenderLinks links;
-  links.ShowDetermineMinDelay = [this] {
-    form_->DeterminedMinDelay = 15;
-    form_->DeterminedMaxPacketLength = 1200;
-  };
-  form_->SetLinks(std::move(links));
+  // The test window as the sender sees it: it leaves its results and is closed.
+  struct MinDelayTest final : TMinDelayTestPort {
+    explicit MinDelayTest(TFormSENDPkts& sender) : Sender(sender) {}
+    void ShowMinDelayTest() override {
+      Sender.DeterminedMinDelay = 15;
+      Sender.DeterminedMaxPacketLength = 1200;
+    }
+    bool MinDelayTestShown() const override { return false; }
+    TFormSENDPkts& Sender;
+  } minDelay(*form_);
+  form_->Connect(&receiver_, &jobs_, &minDelay);
   ASSERT_TRUE(form_->BtnDetermineMinDelay.Enabled());
   UseMacDestination();
   form_->BtnDetermineMinDelay.Click();

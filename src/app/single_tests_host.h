@@ -1,0 +1,40 @@
+#pragma once
+// The program's side of the single tests: the main window's buttons, menu lock and the
+// application's title, and the network configuration window, as the ports the sender,
+// receiver and timer jobs call. The frame-number log window is its own port; the results
+// log and the scanner's table answer nothing until a sequence runner and the scanner
+// give them.
+//
+// Window thread only.
+#include <functional>
+#include <string>
+
+#include "app/main_window.h"
+#include "config/form_network_config.h"
+#include "single/single_tests_host.h"
+
+namespace corv {
+
+class TCorvSingleTestsHost final : public TMainWindowPort, public TNetworkConfigPort {
+ public:
+  // title: shows the application's title (it may do nothing headless).
+  TCorvSingleTestsHost(TFormCorvameterMain& main, TFormNetworkConfigSnoop& networkConfig,
+                       std::function<void(const std::string& title)> title);
+
+  // The ports of all the program's windows, to hand to the single tests.
+  TSingleTestsHost Ports(TFrameNumLogPort& frameNumLog);
+
+  void ResetMainButtons() override;
+  void SetMainButtonPictures(const TMainButtonPictures& pictures) override;
+  void SetMainMenuLocked(bool locked) override;
+  void SetApplicationTitle(const std::string& title) override;
+  void ShowNetworkConfigModal() override;
+  bool ResolveGateway() override;
+
+ private:
+  TFormCorvameterMain& main_;
+  TFormNetworkConfigSnoop& networkConfig_;
+  std::function<void(const std::string& title)> title_;
+};
+
+}  // namespace corv
