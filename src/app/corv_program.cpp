@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <utility>
 
 #include "app/language_texts.h"
@@ -19,20 +20,24 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-CorvProgram::CorvProgram(const Services& services, const ProgramFolders& folders, CorvStart start, StartupUi& ui)
-    : Log(services, folders.ProgramDir),
+CorvProgram::CorvProgram(const Services& services, Desktop& desktop, const ProgramFolders& folders, CorvStart start,
+                         RunKindUi& ui)
+    : log_(services, folders.ProgramDir),
       MainWindow(services),
       NdisLog(services.clock),
       FrameNumLog(services.dialogs),
       services_(services),
+      desktop_(desktop),
       folders_(folders),
       start_(std::move(start)),
       ui_(ui) {
-  InstallProgramLog(&Log);
+  InstallProgramLog(&log_);
   Language().LanguageDir = folders_.ProgramDir;
   Language().SecondDir = start_.ShareDir;
   timerStartEcho_ = services_.scheduler.CreateTimer(500, [this] { TimerStartEchoTimer(); });
   timerStartEcho_->SetSingleShot(true);
+  SetApplicationTitle = [this](const std::string& title) { ui_.SetApplicationTitle(title); };
+  MinimizeApplication = [this] { ui_.MinimizeApplication(); };
 }
 
 CorvProgram::~CorvProgram() {
@@ -44,7 +49,7 @@ CorvProgram::~CorvProgram() {
   Graphs.reset();
   CaptureAccess.reset();
   VantorDriver.reset();  // closes the adapter and ends the capture thread first
-  if (InstalledProgramLog() == &Log) InstallProgramLog(nullptr);
+  if (InstalledProgramLog() == &log_) InstallProgramLog(nullptr);
 }
 
 bool CorvProgram::UnattendedJobAsked() const {
@@ -80,7 +85,7 @@ void CorvProgram::CreateWindows() {
     graphSettings_.push_back(Settings().Register(window->Name(), std::move(client)));
   }
   FormConfLinks confLinks;
-  confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { Log.Settings = settings; };
+  confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { log_.Settings = settings; };
   confLinks.SetEchoTimerInterval = [this](int ms) { SingleTests->Timers.SetEchoInterval(ms); };
   confLinks.SetAnimationTimer = [this](bool run) { SingleTests->Timers.SetAnimationTimer(run); };
   confLinks.TestRunning = [this] { return SingleTests->Sender.SenderRunning() || SingleTests->Receiver.Running(); };
@@ -104,6 +109,64 @@ void CorvProgram::CreateWindows() {
   MainWindow.SingleTests.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
   MainWindow.SingleTests.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
   dialogs.HideAnimatedStatus();
+  LinkNetworkConfigToRunKind();
+  LinkMainWindow();
+}
+
+// The network configuration asks its questions in a modal window where there is one.
+void CorvProgram::LinkNetworkConfigToRunKind() {
+  NetworkConfig->ModalRunner = [this] { ui_.RunNetworkConfigModal(*NetworkConfig); };
+}
+
+void CorvProgram::LinkMainWindow() {
+  MainWindowLinks links;
+  links.ShowLog = [this] { log_.Window().BringToFront(); };
+  links.ShowProductInfo = [this] { ui_.ShowProductInfo(ProductInfo, 0); };
+  links.Exit = [this] { ui_.Exit(); };
+  links.ShowConfiguration = [this] { Conf->BringToFront(); };
+  links.ShowNetworkConfiguration = [this] {
+    MainWindow.StopSingleTests();
+    ui_.RunNetworkConfigModal(*NetworkConfig);
+  };
+  links.ShowInterfaceStatus = [this](bool shown) {
+    Switches.InterfaceStatusShown = shown;
+    if (shown) {
+      VantorDriver->BringToFront();
+    } else {
+      VantorDriver->Hide();
+    }
+  };
+  links.OpenInBrowser = [this](const std::string& target) { return services_.browser.Open(target); };
+  links.OpenDocument = [this](const std::string& path) { return desktop_.ShellOpen(TargetAsUrl(path)); };
+  links.FileExists = [this](const std::string& path) { return desktop_.FileExists(path); };
+  links.ProgramDir = folders_.ProgramDir;
+  AddSingleTestLinks(links);
+  MainWindow.SetLinks(links);
+}
+
+TFormVantorDriver& CorvProgram::VantorDriverForm() {
+  assert(VantorDriver);
+  return *VantorDriver;
+}
+
+TFormNetworkConfigSnoop& CorvProgram::NetworkConfigForm() {
+  assert(NetworkConfig);
+  return *NetworkConfig;
+}
+
+TFormConf& CorvProgram::ConfForm() {
+  assert(Conf);
+  return *Conf;
+}
+
+TSingleTests& CorvProgram::SingleTestForms() {
+  assert(SingleTests);
+  return *SingleTests;
+}
+
+TGraphWindows& CorvProgram::GraphForms() {
+  assert(Graphs);
+  return *Graphs;
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
@@ -202,7 +265,7 @@ void CorvProgram::AddSingleTestLinks(MainWindowLinks& links) {
 }
 
 void CorvProgram::FormShow() {
-  Log.WriteDetailedLogLine(kStartLine);
+  log_.WriteDetailedLogLine(kStartLine);
 
   Language().LanguageFileName = "ENG.INI";
   LoadLanguageTexts(services_.dialogs, true);
@@ -211,7 +274,7 @@ void CorvProgram::FormShow() {
     NetworkConfig->LanguageFileName = Language().LanguageFileName;
     NetworkConfig->LanguageFile = folders_.ProgramDir + Language().LanguageFileName;
     NetworkConfig->InitNetworkConfig();
-    Log.WriteDetailedLogLine("NDIS interface initialized.");
+    log_.WriteDetailedLogLine("NDIS interface initialized.");
   }
 
   settingsFile_ = SettingsFileFromCommandLine(start_.Params);
@@ -224,7 +287,7 @@ void CorvProgram::FormShow() {
     if (Graphs) ApplyGraphPointsPerPage(*Graphs, *Conf);
   }
 
-  Log.LoadTodaysProgramLog();
+  log_.LoadTodaysProgramLog();
 
   const bool echo = HasEchoParameter(start_.Params);
   const std::optional<std::string> profile = ProfileParameter(start_.Params);
@@ -273,8 +336,8 @@ void CorvProgram::FormClose() {
   if (SingleTests) SingleTests->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
-  Log.WriteDetailedLogLine("Program closed.");
-  Log.SaveProgramLogDay(services_.clock.Now());
+  log_.WriteDetailedLogLine("Program closed.");
+  log_.SaveProgramLogDay(services_.clock.Now());
 }
 
 }  // namespace corv

@@ -11,10 +11,32 @@
 namespace corv::testing {
 namespace {
 
-class RecordingStartup final : public StartupUi {
+// What the program asks of its run kind, recorded.
+class RecordingRunKind final : public RunKindUi {
  public:
   void ShowProductInfo(TFormProductInfo&, int autoCloseMs) override { shown.push_back(autoCloseMs); }
+  void RunNetworkConfigModal(TFormNetworkConfigSnoop& window) override { asked.push_back(window.Name() + " modal"); }
+  void SetApplicationTitle(const std::string& title) override { asked.push_back("title " + title); }
+  void MinimizeApplication() override { asked.push_back("minimize"); }
+  void Exit() override { asked.push_back("exit"); }
   std::vector<int> shown;
+  std::vector<std::string> asked;
+};
+
+// A desktop with one existing document; what it is asked to open is recorded.
+class OneDocumentDesktop final : public Desktop {
+ public:
+  bool ShellOpen(const std::string& target) override {
+    opened.push_back(target);
+    return true;
+  }
+  std::vector<std::string> RegisteredBrowser() override { return {}; }
+  bool Start(const std::vector<std::string>&) override { return false; }
+  int StartCommand(const std::string&) override { return StartFileNotFound; }
+  std::vector<std::string> AssociatedProgram(const std::string&) override { return {}; }
+  bool FileExists(const std::string& path) override { return path == existing; }
+  std::string existing;
+  std::vector<std::string> opened;
 };
 
 class CorvProgramTest : public ServicesTest {
@@ -30,12 +52,14 @@ class CorvProgramTest : public ServicesTest {
     ServicesTest::TearDown();
   }
   std::unique_ptr<CorvProgram> Start(std::vector<std::string> params, bool headless = false) {
-    return std::make_unique<CorvProgram>(services_, folders_, CorvStart{std::move(params), headless, ""}, ui_);
+    return std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{std::move(params), headless, ""},
+                                         ui_);
   }
   std::string Detailed() { return ReadFile(folders_.ProgramDir + "Corvameter.LOG"); }
 
   ProgramFolders folders_;
-  RecordingStartup ui_;
+  OneDocumentDesktop desktop_;
+  RecordingRunKind ui_;
 };
 
 TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
@@ -51,7 +75,7 @@ TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
             "15.12.2026 10:00:00 NDIS interface initialized.\r\n");
   EXPECT_EQ(Language().LanguageFileName, "ENG.INI");
   EXPECT_EQ(ToolkitTextOf(ToolkitText::CaptionError), "Error");
-  EXPECT_TRUE(program->MainWindow.FirstStart);
+  EXPECT_TRUE(program->MainForm().FirstStart);
   EXPECT_EQ(program->SettingsFile(), folders_.ConfigDir + "CORV.INI");
   EXPECT_EQ(ui_.shown, std::vector<int>{0});  // the user closes it
 
@@ -59,7 +83,7 @@ TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
   program->FormClose();
   EXPECT_NE(Detailed().find("10:00:05 Prg_Status ; Program closed.\r\n15.12.2026 10:00:05 Program closed.\r\n"),
             std::string::npos);
-  EXPECT_NE(ReadFile(program->Log.DayTablePath(time_.Now())).find("Program closed."), std::string::npos);
+  EXPECT_NE(ReadFile(program->Log().DayTablePath(time_.Now())).find("Program closed."), std::string::npos);
   // Shut-down saved the settings first.
   EXPECT_TRUE(std::filesystem::exists(folders_.ConfigDir + "CORV.INI"));
 }
@@ -68,15 +92,15 @@ TEST_F(CorvProgramTest, TodaysLogAndFirstStartAreJudgedAsAtStart) {
   WriteFile(folders_.ConfigDir + "CORV.INI", "[Send]\r\n");
   {
     auto first = Start({});
-    first->Log.LogMessage(TLogEntryType::Prg_Status, "", "from the morning");
+    first->Log().LogMessage(TLogEntryType::Prg_Status, "", "from the morning");
     first->FormClose();
   }
   auto program = Start({"/INI:" + folders_.ProgramDir + "other.ini"});
   program->FormShow();
   // "/INI:" names another file, yet first start is judged on ConfigDir's CORV.INI.
-  EXPECT_FALSE(program->MainWindow.FirstStart);
+  EXPECT_FALSE(program->MainForm().FirstStart);
   EXPECT_EQ(program->SettingsFile(), folders_.ProgramDir + "other.ini");
-  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "from the morning");
+  EXPECT_EQ(program->Log().Window().StringGridLog.Cell(3, 1), "from the morning");
 }
 
 TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
@@ -88,10 +112,10 @@ TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
   EXPECT_EQ(dialogs_.Messages[0].Text, "Parameter Profile File \"" + folders_.ProfilesDir + "Missing.nts\" not found!");
   // ECHO acts 500 ms after the first show; without the single-test windows it says why it cannot.
   time_.Advance(499);
-  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "");
+  EXPECT_EQ(program->Log().Window().StringGridLog.Cell(3, 1), "");
   time_.Advance(1);
-  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "Echo only mode is not available: there is no receiver.");
-  EXPECT_FALSE(program->MainWindow.EchoOnlyMode());
+  EXPECT_EQ(program->Log().Window().StringGridLog.Cell(3, 1), "Echo only mode is not available: there is no receiver.");
+  EXPECT_FALSE(program->MainForm().EchoOnlyMode());
 
   // Headless: no product information; an existing sequence file is reported as not runnable yet.
   WriteFile(folders_.ProfilesDir + "Night.nts", "");
@@ -99,14 +123,14 @@ TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
   ui_.shown.clear();
   headless->FormShow();
   EXPECT_TRUE(ui_.shown.empty());
-  EXPECT_NE(headless->Log.Window().StringGridLog.Cell(3, 1).find("Night.nts"), std::string::npos);
+  EXPECT_NE(headless->Log().Window().StringGridLog.Cell(3, 1).find("Night.nts"), std::string::npos);
 }
 
 TEST_F(CorvProgramTest, StopSingleTestsClosesAndWaitsAfterEachStep) {
   auto program = Start({});
   std::vector<std::string> steps;
   bool adapterOpen = true, receiverRuns = true, senderShown = true;
-  SingleTestsControl& t = program->MainWindow.SingleTests;
+  SingleTestsControl& t = program->MainForm().SingleTests;
   t.AdapterOpen = [&] { return adapterOpen; };
   t.CloseAdapter = [&] { steps.push_back("adapter@" + std::to_string(time_.TickCount())); };
   t.ReceiverRunning = [&] { return receiverRuns; };
@@ -117,14 +141,14 @@ TEST_F(CorvProgramTest, StopSingleTestsClosesAndWaitsAfterEachStep) {
   t.StopSender = [&] { steps.push_back("never"); };
   t.SenderVisible = [&] { return senderShown; };
   t.CloseSender = [&] { steps.push_back("sender window@" + std::to_string(time_.TickCount())); };
-  program->MainWindow.StopSingleTests();
+  program->MainForm().StopSingleTests();
   EXPECT_EQ(steps, (std::vector<std::string>{"adapter@0", "receiver@0", "sender window@250"}));
   EXPECT_EQ(time_.TickCount(), 500u);
 }
 
 TEST_F(CorvProgramTest, MainWindowCommandsThatExistWorkOthersSaySoInTheirHint) {
   auto program = Start({});
-  TFormCorvameterMain& w = program->MainWindow;
+  TFormCorvameterMain& w = program->MainForm();
   std::vector<std::string> opened;
   int logShown = 0;
   MainWindowLinks links;
@@ -149,9 +173,46 @@ TEST_F(CorvProgramTest, MainWindowCommandsThatExistWorkOthersSaySoInTheirHint) {
   EXPECT_EQ(w.StatusBarMain.Caption(), "Receiver start at 10:00:00");
 }
 
+// The program fills in the main window's links itself: its own windows, the services'
+// browser, the desktop's documents, and what only the run kind can do.
+TEST_F(CorvProgramTest, CreatedWindowsLinkTheMainWindowAndAskTheRunKind) {
+  auto program = Start({});
+  TFormCorvameterMain& w = program->MainForm();
+  EXPECT_FALSE(w.MenuItemExit.Enabled());  // nothing is linked before the windows exist
+  program->CreateWindows();
+  ASSERT_TRUE(w.MenuItemExit.Enabled());
+
+  w.MenuItemExit.Click();
+  w.BtnInfo.Click();
+  w.MenuItemNetworkConfiguration.Click();
+  EXPECT_EQ(ui_.asked, (std::vector<std::string>{"exit", program->NetworkConfigForm().Name() + " modal"}));
+  EXPECT_EQ(ui_.shown, std::vector<int>{0});  // the product information waits for its user
+
+  w.MenuItemViewLog.Click();
+  w.MenuItemConfig.Click();
+  w.MenuItemViewNDISInterfaceStatus.Click();
+  EXPECT_TRUE(program->Log().Window().Visible());
+  EXPECT_TRUE(program->ConfForm().Visible());
+  EXPECT_TRUE(program->VantorDriverForm().Visible());
+  w.MenuItemViewNDISInterfaceStatus.Click();
+  EXPECT_FALSE(program->VantorDriverForm().Visible());
+
+  const std::string manual = folders_.ProgramDir + "HELP/Corvameter VoIP.pdf";
+  desktop_.existing = manual;
+  w.MenuItemFirstStepsGerman.Click();
+  w.MenuItemViewHTMLHelp.Click();
+  EXPECT_EQ(desktop_.opened, std::vector<std::string>{TargetAsUrl(manual)});
+  EXPECT_EQ(browser_.Opened, std::vector<std::string>{folders_.ProgramDir + "HELP/Corv-E.htm"});
+
+  // The single tests' links come with them.
+  EXPECT_TRUE(w.BtnSender.Enabled());
+  w.BtnSender.Click();
+  EXPECT_TRUE(program->SingleTestForms().Sender.Visible());
+}
+
 TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   auto program = Start({});
-  TFormCorvameterMain& w = program->MainWindow;
+  TFormCorvameterMain& w = program->MainForm();
   std::vector<std::string> steps;
   bool senderRuns = true, receiverRuns = false, adapterOpen = false;
   MainWindowLinks links;
