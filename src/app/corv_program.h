@@ -95,7 +95,6 @@ class CorvProgram {
   void LinkNetworkConfigToRunKind();
   void LinkMainWindow();
 
- public:
   // The windows keep the names that the wiring of the single tests uses.
   ProgramLog log_;
   TFormCorvameterMain MainWindow;
@@ -125,7 +124,6 @@ class CorvProgram {
   std::function<void()> MinimizeApplication;
   bool SaveSettingsAtClose = true;
 
- private:
   Services services_;
   Desktop& desktop_;
   ProgramFolders folders_;
