@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <utility>
 
 #include "app/language_texts.h"
@@ -20,16 +21,18 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-CorvProgram::CorvProgram(const Services& services, const ProgramFolders& folders, CorvStart start, StartupUi& ui)
-    : Log(services, folders.ProgramDir),
+CorvProgram::CorvProgram(const Services& services, Desktop& desktop, const ProgramFolders& folders, CorvStart start,
+                         RunKindUi& ui)
+    : log_(services, folders.ProgramDir),
       MainWindow(services),
       NdisLog(services.clock),
       FrameNumLog(services.dialogs),
       services_(services),
+      desktop_(desktop),
       folders_(folders),
       start_(std::move(start)),
       ui_(ui) {
-  InstallProgramLog(&Log);
+  InstallProgramLog(&log_);
   Language().LanguageDir = folders_.ProgramDir;
   Language().SecondDir = start_.ShareDir;
   timerStartEcho_ = services_.scheduler.CreateTimer(500, [this] { TimerStartEchoTimer(); });
@@ -46,7 +49,7 @@ CorvProgram::~CorvProgram() {
   Graphs.reset();
   CaptureAccess.reset();
   VantorDriver.reset();  // closes the adapter and ends the capture thread first
-  if (InstalledProgramLog() == &Log) InstallProgramLog(nullptr);
+  if (InstalledProgramLog() == &log_) InstallProgramLog(nullptr);
 }
 
 bool CorvProgram::UnattendedJobAsked() const {
@@ -82,7 +85,7 @@ void CorvProgram::CreateWindows() {
     graphSettings_.push_back(Settings().Register(window->Name(), std::move(client)));
   }
   FormConfLinks confLinks;
-  confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { Log.Settings = settings; };
+  confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { log_.Settings = settings; };
   confLinks.SetEchoTimerInterval = [this](int ms) { SingleTests->Timers.SetEchoInterval(ms); };
   confLinks.SetAnimationTimer = [this](bool run) { SingleTests->Timers.SetAnimationTimer(run); };
   confLinks.TestRunning = [this] { return SingleTests->Sender.SenderRunning() || SingleTests->Receiver.Running(); };
@@ -103,9 +106,65 @@ void CorvProgram::CreateWindows() {
   confLinks.ReceiverMaxDelayText = [this] { return SingleTests->Receiver.LblMaxDelay.Caption(); };
   Conf->SetLinks(confLinks);
   NetworkConfig->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { OsIpConfig.SetTexts(texts); };
-  MainWindow.SingleTests.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
-  MainWindow.SingleTests.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
   dialogs.HideAnimatedStatus();
+  LinkNetworkConfigToRunKind();
+  LinkMainWindow();
+}
+
+// The network configuration asks its questions in a modal window where there is one.
+void CorvProgram::LinkNetworkConfigToRunKind() {
+  NetworkConfig->ModalRunner = [this] { ui_.RunNetworkConfigModal(*NetworkConfig); };
+}
+
+void CorvProgram::LinkMainWindow() {
+  MainWindowLinks links;
+  links.ShowLog = [this] { log_.Window().BringToFront(); };
+  links.ShowProductInfo = [this] { ui_.ShowProductInfo(ProductInfo, 0); };
+  links.Exit = [this] { ui_.Exit(); };
+  links.ShowConfiguration = [this] { Conf->BringToFront(); };
+  links.ShowNetworkConfiguration = [this] {
+    MainWindow.StopSingleTests();
+    ui_.RunNetworkConfigModal(*NetworkConfig);
+  };
+  links.ShowInterfaceStatus = [this](bool shown) {
+    Switches.InterfaceStatusShown = shown;
+    if (shown) {
+      VantorDriver->BringToFront();
+    } else {
+      VantorDriver->Hide();
+    }
+  };
+  links.OpenInBrowser = [this](const std::string& target) { return services_.browser.Open(target); };
+  links.OpenDocument = [this](const std::string& path) { return desktop_.ShellOpen(TargetAsUrl(path)); };
+  links.FileExists = [this](const std::string& path) { return desktop_.FileExists(path); };
+  links.ProgramDir = folders_.ProgramDir;
+  AddSingleTestLinks(links);
+  MainWindow.SetLinks(links);
+}
+
+TFormVantorDriver& CorvProgram::VantorDriverForm() {
+  assert(VantorDriver);
+  return *VantorDriver;
+}
+
+TFormNetworkConfigSnoop& CorvProgram::NetworkConfigForm() {
+  assert(NetworkConfig);
+  return *NetworkConfig;
+}
+
+TFormConf& CorvProgram::ConfForm() {
+  assert(Conf);
+  return *Conf;
+}
+
+TSingleTests& CorvProgram::SingleTestForms() {
+  assert(SingleTests);
+  return *SingleTests;
+}
+
+TGraphWindows& CorvProgram::GraphForms() {
+  assert(Graphs);
+  return *Graphs;
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
@@ -123,52 +182,25 @@ void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
 }
 
 void CorvProgram::WireSingleTests() {
-  TSingleTests& t = *SingleTests;
-  SingleTestsControl& c = MainWindow.SingleTests;
-  c.ReceiverRunning = [&t] { return t.Receiver.Running(); };
-  c.StopReceiver = [&t] { t.Receiver.BtnStopReceiveClick(); };
-  c.ReceiverVisible = [&t] { return t.Receiver.Visible(); };
-  c.CloseReceiver = [&t] {
-    t.Receiver.FormClose();
-    t.Receiver.Hide();
-  };
-  c.SenderRunning = [&t] { return t.Sender.SenderRunning(); };
-  c.StopSender = [&t] { t.Sender.BtnStopSENDClick(); };
-  c.SenderVisible = [&t] { return t.Sender.Visible(); };
-  c.CloseSender = [&t] {
-    t.Sender.FormClose();
-    t.Sender.Hide();
-  };
-
-  singleTestsHost_ =
-      std::make_unique<TCorvSingleTestsHost>(MainWindow, *NetworkConfig, [this](const std::string& title) {
-        if (SetApplicationTitle) SetApplicationTitle(title);
-      });
-  t.SetHost(singleTestsHost_->Ports(FrameNumLog));
+  singleTestsHost_ = std::make_unique<TCorvSingleTestsHost>(MainWindow, *NetworkConfig, ui_);
+  SingleTests->SetHost(singleTestsHost_->Ports(FrameNumLog));
 }
 
 void CorvProgram::AddSingleTestLinks(MainWindowLinks& links) {
   if (!SingleTests) return;
-  TSingleTests& t = *SingleTests;
-  links.ShowSender = [&t] { t.Sender.BringToFront(); };
-  links.HideSender = [&t] { t.Sender.Hide(); };
-  links.ShowReceiver = [&t] { t.Receiver.BringToFront(); };
-  links.HideReceiver = [&t] { t.Receiver.Hide(); };
-  links.StartReceiver = [&t] { t.Receiver.BtnStartReceiveClick(); };
-  links.CheckReceiverEcho = [&t] { t.SetReceiverEcho(true); };
-  links.MinimizeApplication = [this] {
-    if (MinimizeApplication) MinimizeApplication();
-  };
-  links.SetApplicationTitle = [this](const std::string& title) {
-    if (SetApplicationTitle) SetApplicationTitle(title);
-  };
+  links.Sender = &SingleTests->Sender;
+  links.Receiver = &SingleTests->Receiver;
+  links.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
+  links.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
+  links.MinimizeApplication = [this] { ui_.MinimizeApplication(); };
+  links.SetApplicationTitle = [this](const std::string& title) { ui_.SetApplicationTitle(title); };
   links.OwnMacText = [this] { return MacToText(NetworkConfig->LocalNetwork.OwnMac); };
   links.EchoedFrames = [this] { return Switches.Reception.EchoedFrames.load(); };
   links.EchoOnlyModeFlag = &Switches.EchoOnly;
 }
 
 void CorvProgram::FormShow() {
-  Log.WriteDetailedLogLine(kStartLine);
+  log_.WriteDetailedLogLine(kStartLine);
 
   Language().LanguageFileName = "ENG.INI";
   LoadLanguageTexts(services_.dialogs, true);
@@ -177,7 +209,7 @@ void CorvProgram::FormShow() {
     NetworkConfig->LanguageFileName = Language().LanguageFileName;
     NetworkConfig->LanguageFile = folders_.ProgramDir + Language().LanguageFileName;
     NetworkConfig->InitNetworkConfig();
-    Log.WriteDetailedLogLine("NDIS interface initialized.");
+    log_.WriteDetailedLogLine("NDIS interface initialized.");
   }
 
   settingsFile_ = SettingsFileFromCommandLine(start_.Params);
@@ -190,7 +222,7 @@ void CorvProgram::FormShow() {
     if (Graphs) ApplyGraphPointsPerPage(*Graphs, *Conf);
   }
 
-  Log.LoadTodaysProgramLog();
+  log_.LoadTodaysProgramLog();
 
   const bool echo = HasEchoParameter(start_.Params);
   const std::optional<std::string> profile = ProfileParameter(start_.Params);
@@ -239,8 +271,8 @@ void CorvProgram::FormClose() {
   if (SingleTests) SingleTests->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
-  Log.WriteDetailedLogLine("Program closed.");
-  Log.SaveProgramLogDay(services_.clock.Now());
+  log_.WriteDetailedLogLine("Program closed.");
+  log_.SaveProgramLogDay(services_.clock.Now());
 }
 
 }  // namespace corv

@@ -1,8 +1,9 @@
 #pragma once
-// The program's windows and its start-up and shut-down, in their fixed order. The
-// entry point creates one CorvProgram after the folders, services and rights are in
-// place, and every window it creates is handed those services; views attach to its
-// windows.
+// The program's windows, wired to each other in this one place, and its start-up and
+// shut-down in their fixed order. The station (src/app/main/corv_station.*) creates one
+// CorvProgram after the folders, services and rights are in place, and every window it
+// creates is handed those services; the run kind's views attach to its windows through
+// the accessors, and what only the run kind knows comes through RunKindUi.
 //
 // Window thread only.
 #include <functional>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/product_info.h"
+#include "app/run_kind_ui.h"
 #include "common/scheduler.h"
 #include "common/services.h"
 #include "config/adapter_list_source.h"
@@ -33,16 +36,7 @@
 
 namespace corv {
 
-// What start-up needs to show beyond the window models.
 class TCorvSingleTestsHost;
-
-class StartupUi {
- public:
-  virtual ~StartupUi() = default;
-  // Shows the product information; closes it after autoCloseMs when > 0, else returns
-  // when the user has closed it.
-  virtual void ShowProductInfo(TFormProductInfo& info, int autoCloseMs) = 0;
-};
 
 struct CorvStart {
   std::vector<std::string> Params;  // the system's start parameters ("ECHO", "PROFILE:...", "/INI:...")
@@ -52,10 +46,59 @@ struct CorvStart {
 
 class CorvProgram {
  public:
-  CorvProgram(const Services& services, const ProgramFolders& folders, CorvStart start, StartupUi& ui);
+  // desktop: opens the documents the main window offers; ui: what only the run kind
+  // knows (both outlive the program).
+  CorvProgram(const Services& services, Desktop& desktop, const ProgramFolders& folders, CorvStart start,
+              RunKindUi& ui);
   ~CorvProgram();
 
-  ProgramLog Log;
+  // Creates the windows (the loading status window is shown meanwhile), wires them to
+  // each other and fills in the main window's links.
+  void CreateWindows();
+  // The painter that draws the graphs' pictures (Qt Charts, also headless); null: none.
+  void SetGraphPainter(TGraphPainter* painter);
+  // The main window's first show, in its fixed order of steps.
+  void FormShow();
+  // Chooses the capture adapter by interface name for this run (headless stations);
+  // false with the reason in error.
+  bool ChooseAdapter(const std::string& interfaceName, std::string& error);
+  // Whether shut-down saves the settings (not after a test run from the command line).
+  void SetSaveSettingsAtClose(bool save) { SaveSettingsAtClose = save; }
+  // Shut-down, in its fixed order.
+  void FormClose();
+
+  // The windows the run kinds' views attach to. Those held by pointer exist from
+  // CreateWindows on.
+  TFormCorvameterMain& MainForm() { return MainWindow; }
+  ProgramLog& Log() { return log_; }
+  TFormNDISLog& NdisLogForm() { return NdisLog; }
+  TFormFrameNumLog& FrameNumLogForm() { return FrameNumLog; }
+  TFormVantorDriver& VantorDriverForm();
+  TFormNetworkConfigSnoop& NetworkConfigForm();
+  TFormConf& ConfForm();
+  // The sender, receiver and the minimal-delay window, and the graph windows (their
+  // pictures for the test from the command line).
+  TSingleTests& SingleTestForms();
+  TGraphWindows& GraphForms();
+
+  // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
+  const std::string& SettingsFile() const { return settingsFile_; }
+  // Whether an unattended job was asked for ("ECHO" or "PROFILE:").
+  bool UnattendedJobAsked() const;
+  const ProgramFolders& Folders() const { return folders_; }
+
+  static constexpr const char* kStartLine = "Program (V 3.14 26.01.2006) started.";
+
+ private:
+  void TimerStartEchoTimer();
+  void WireSingleTests();
+  // Fills in the main window's links to the single tests (after CreateWindows).
+  void AddSingleTestLinks(MainWindowLinks& links);
+  void LinkNetworkConfigToRunKind();
+  void LinkMainWindow();
+
+  // The windows keep the names that the wiring of the single tests uses.
+  ProgramLog log_;
   TFormCorvameterMain MainWindow;
   TFormProductInfo ProductInfo;
   // The capture side: the adapter component holder, the interface status window with
@@ -75,45 +118,16 @@ class CorvProgram {
   // The single tests: sender, receiver, echo and the timer jobs.
   std::unique_ptr<TVantorCaptureAccess> CaptureAccess;
   std::unique_ptr<TSingleTests> SingleTests;
-  // The graph windows and the receiver's feed into them; the entry point sets the
-  // painter that draws their pictures (Qt Charts, also headless).
+  // The graph windows and the receiver's feed into them.
   std::unique_ptr<TGraphWindows> Graphs;
   std::unique_ptr<TGraphFeed> GraphFeed;
-  void SetGraphPainter(TGraphPainter* painter);
-  // The application's title (the entry point shows it; headless it goes nowhere).
-  std::function<void(const std::string& title)> SetApplicationTitle;
-  std::function<void()> MinimizeApplication;
-  // Shut-down saves the settings (not after a test run from the command line).
   bool SaveSettingsAtClose = true;
 
-  // Creates the windows (the loading status window is shown meanwhile).
-  void CreateWindows();
-  // Fills in the main window's links to the single tests (after CreateWindows).
-  void AddSingleTestLinks(MainWindowLinks& links);
-  // The main window's first show, in its fixed order of steps.
-  void FormShow();
-  // Chooses the capture adapter by interface name for this run (headless stations);
-  // false with the reason in error.
-  bool ChooseAdapter(const std::string& interfaceName, std::string& error);
-  // Shut-down, in its fixed order.
-  void FormClose();
-
-  // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
-  const std::string& SettingsFile() const { return settingsFile_; }
-  // Whether an unattended job was asked for ("ECHO" or "PROFILE:").
-  bool UnattendedJobAsked() const;
-  const ProgramFolders& Folders() const { return folders_; }
-
-  static constexpr const char* kStartLine = "Program (V 3.14 26.01.2006) started.";
-
- private:
-  void TimerStartEchoTimer();
-  void WireSingleTests();
-
   Services services_;
+  Desktop& desktop_;
   ProgramFolders folders_;
   CorvStart start_;
-  StartupUi& ui_;
+  RunKindUi& ui_;
   std::string settingsFile_;
   std::unique_ptr<Timer> timerStartEcho_;
   std::unique_ptr<TCorvSingleTestsHost> singleTestsHost_;

@@ -55,8 +55,8 @@ void TFormCorvameterMain::NotYet(Control& control, const std::string& what) {
 void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
   links_ = std::move(links);
   // The windows of these commands come with later versions of the program.
-  const bool sender = static_cast<bool>(links_.ShowSender);
-  const bool receiver = static_cast<bool>(links_.ShowReceiver);
+  const bool sender = links_.Sender != nullptr;
+  const bool receiver = links_.Receiver != nullptr;
   const auto offer = [this](Button& button, bool there, const std::string& what) {
     if (there) {
       button.SetEnabled(true);
@@ -99,18 +99,20 @@ void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
 }
 
 void TFormCorvameterMain::StopSingleTests() {
-  const auto step = [this](const std::function<bool()>& condition, const std::function<void()>& action) {
-    if (condition && action && condition()) {
-      action();
-      WaitMilliseconds(services_.clock, services_.scheduler, kStopWaitMs);
-    }
+  const auto step = [this](bool condition, auto action) {
+    if (!condition) return;
+    action();
+    WaitMilliseconds(services_.clock, services_.scheduler, kStopWaitMs);
   };
-  const SingleTestsControl& t = SingleTests;
-  if (t.AdapterOpen && t.CloseAdapter && t.AdapterOpen()) t.CloseAdapter();
-  step(t.ReceiverRunning, t.StopReceiver);
-  step(t.ReceiverVisible, t.CloseReceiver);
-  step(t.SenderRunning, t.StopSender);
-  step(t.SenderVisible, t.CloseSender);
+  if (links_.AdapterOpen && links_.CloseAdapter && links_.AdapterOpen()) links_.CloseAdapter();
+  if (TReceiverPort* r = links_.Receiver) {
+    step(r->Running(), [r] { r->StopReceiving(); });
+    step(r->ReceiverShown(), [r] { r->CloseReceiver(); });
+  }
+  if (TSenderPort* s = links_.Sender) {
+    step(s->SenderRunning(), [s] { s->StopSending(); });
+    step(s->SenderShown(), [s] { s->CloseSender(); });
+  }
 }
 
 void TFormCorvameterMain::SetEchoOnlyMode(bool on) {
@@ -129,36 +131,36 @@ void TFormCorvameterMain::BtnTestWithEchoClick() {
 }
 
 void TFormCorvameterMain::BtnSenderClick() {
-  if (links_.ShowSender) links_.ShowSender();
+  if (links_.Sender) links_.Sender->ShowSender();
 }
 
 void TFormCorvameterMain::BtnReceiverClick() {
-  if (!links_.ShowReceiver) return;
-  links_.ShowReceiver();
-  const SingleTestsControl& t = SingleTests;
-  if (t.SenderRunning && t.SenderRunning() && links_.StartReceiver && !(t.ReceiverRunning && t.ReceiverRunning()))
-    links_.StartReceiver();
+  TReceiverPort* receiver = links_.Receiver;
+  if (receiver == nullptr) return;
+  receiver->ShowReceiver();
+  if (links_.Sender && links_.Sender->SenderRunning() && !receiver->Running()) receiver->StartReceiving();
 }
 
 void TFormCorvameterMain::BtnEchoClick() {
-  const SingleTestsControl& t = SingleTests;
-  if (t.SenderRunning && t.SenderRunning() && t.StopSender) {
+  TSenderPort* sender = links_.Sender;
+  TReceiverPort* receiver = links_.Receiver;
+  if (sender && sender->SenderRunning()) {
     // The sender's window is shown around its stop, as a user would stop it.
-    if (links_.ShowSender) links_.ShowSender();
-    t.StopSender();
-    if (links_.HideSender) links_.HideSender();
+    sender->ShowSender();
+    sender->StopSending();
+    sender->HideSender();
   }
-  if (!(t.ReceiverRunning && t.ReceiverRunning()) && links_.StartReceiver) {
-    if (links_.ShowReceiver) links_.ShowReceiver();
+  if (receiver && !receiver->Running()) {
+    receiver->ShowReceiver();
     // Checked after the show: showing the receiver clears the switch while the sender is
     // set to an IP destination type, and an echo station must echo whatever that is.
-    if (links_.CheckReceiverEcho) links_.CheckReceiverEcho();
-    links_.StartReceiver();
-    if (links_.HideReceiver) links_.HideReceiver();
-  } else if (links_.CheckReceiverEcho) {
-    links_.CheckReceiverEcho();
+    receiver->SetEcho(true);
+    receiver->StartReceiving();
+    receiver->HideReceiver();
+  } else if (receiver) {
+    receiver->SetEcho(true);
   }
-  if (t.AdapterOpen && t.AdapterOpen()) {
+  if (links_.AdapterOpen && links_.AdapterOpen()) {
     if (links_.MinimizeApplication) links_.MinimizeApplication();
     if (links_.SetApplicationTitle && links_.OwnMacText)
       links_.SetApplicationTitle(links_.OwnMacText() + ": " +

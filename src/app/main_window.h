@@ -11,22 +11,10 @@
 
 #include "common/form.h"
 #include "common/services.h"
+#include "single/receiver_port.h"
+#include "single/sender_port.h"
 
 namespace corv {
-
-// What the single tests offer to StopSingleTests; empty functions mean "not there".
-struct SingleTestsControl {
-  std::function<bool()> AdapterOpen;
-  std::function<void()> CloseAdapter;
-  std::function<bool()> ReceiverRunning;
-  std::function<void()> StopReceiver;
-  std::function<bool()> ReceiverVisible;
-  std::function<void()> CloseReceiver;
-  std::function<bool()> SenderRunning;
-  std::function<void()> StopSender;
-  std::function<bool()> SenderVisible;
-  std::function<void()> CloseSender;
-};
 
 // The windows and actions the main window's commands reach; empty ones are not built.
 struct MainWindowLinks {
@@ -41,15 +29,12 @@ struct MainWindowLinks {
   std::function<bool(const std::string& path)> FileExists;
   std::string ProgramDir;  // ends with "/"
 
-  // The single tests (with SingleTestsControl): without ShowSender and ShowReceiver
-  // their commands stay disabled.
-  std::function<void()> ShowSender;
-  std::function<void()> HideSender;
-  std::function<void()> ShowReceiver;
-  std::function<void()> HideReceiver;
-  std::function<void()> StartReceiver;
-  // Checks the receiver's "Send packets back to sender".
-  std::function<void()> CheckReceiverEcho;
+  // The single tests: without the sender and the receiver their commands stay disabled.
+  TSenderPort* Sender = nullptr;
+  TReceiverPort* Receiver = nullptr;
+  // The capture adapter, closed before the network configuration changes.
+  std::function<bool()> AdapterOpen;
+  std::function<void()> CloseAdapter;
   std::function<void()> MinimizeApplication;
   std::function<void(const std::string& title)> SetApplicationTitle;
   // The own MAC address as 12 hex digits and the count of echoed frames.
@@ -88,7 +73,6 @@ class TFormCorvameterMain final : public Form {
 
   // Connects the commands to what exists; commands without a target stay disabled.
   void SetLinks(MainWindowLinks links);
-  SingleTestsControl SingleTests;
 
   void ShowMainStatus(const std::string& text) { StatusBarMain.SetCaption(text); }
   // Closes the adapter and stops/closes receiver and sender, waiting 250 ms after each

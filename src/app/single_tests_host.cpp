@@ -1,7 +1,5 @@
 #include "app/single_tests_host.h"
 
-#include <utility>
-
 namespace corv {
 
 namespace {
@@ -18,8 +16,8 @@ Rgb PictureColour(TButtonPicture picture) {
 }  // namespace
 
 TCorvSingleTestsHost::TCorvSingleTestsHost(TFormCorvameterMain& main, TFormNetworkConfigSnoop& networkConfig,
-                                           std::function<void(const std::string& title)> title)
-    : main_(main), networkConfig_(networkConfig), title_(std::move(title)) {}
+                                           RunKindUi& ui)
+    : main_(main), networkConfig_(networkConfig), ui_(ui) {}
 
 TSingleTestsHost TCorvSingleTestsHost::Ports(TFrameNumLogPort& frameNumLog) {
   TSingleTestsHost ports;
@@ -45,15 +43,11 @@ void TCorvSingleTestsHost::SetMainMenuLocked(bool locked) {
 }
 
 void TCorvSingleTestsHost::SetApplicationTitle(const std::string& title) {
-  if (title_) title_(title);
+  ui_.SetApplicationTitle(title);
 }
 
 void TCorvSingleTestsHost::ShowNetworkConfigModal() {
-  if (networkConfig_.ModalRunner) {
-    networkConfig_.ModalRunner();
-  } else {
-    networkConfig_.Show();
-  }
+  ui_.RunNetworkConfigModal(networkConfig_);
 }
 
 bool TCorvSingleTestsHost::ResolveGateway() {

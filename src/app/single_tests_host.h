@@ -6,10 +6,10 @@
 // give them.
 //
 // Window thread only.
-#include <functional>
 #include <string>
 
 #include "app/main_window.h"
+#include "app/run_kind_ui.h"
 #include "config/form_network_config.h"
 #include "single/single_tests_host.h"
 
@@ -17,9 +17,8 @@ namespace corv {
 
 class TCorvSingleTestsHost final : public TMainWindowPort, public TNetworkConfigPort {
  public:
-  // title: shows the application's title (it may do nothing headless).
-  TCorvSingleTestsHost(TFormCorvameterMain& main, TFormNetworkConfigSnoop& networkConfig,
-                       std::function<void(const std::string& title)> title);
+  // ui: the run kind, which shows the application's title (or not, headless).
+  TCorvSingleTestsHost(TFormCorvameterMain& main, TFormNetworkConfigSnoop& networkConfig, RunKindUi& ui);
 
   // The ports of all the program's windows, to hand to the single tests.
   TSingleTestsHost Ports(TFrameNumLogPort& frameNumLog);
@@ -34,7 +33,7 @@ class TCorvSingleTestsHost final : public TMainWindowPort, public TNetworkConfig
  private:
   TFormCorvameterMain& main_;
   TFormNetworkConfigSnoop& networkConfig_;
-  std::function<void(const std::string& title)> title_;
+  RunKindUi& ui_;
 };
 
 }  // namespace corv

@@ -24,10 +24,6 @@ void TSingleTests::SetHost(const TSingleTestsHost& host) {
   Sender.SetHost(host);
 }
 
-void TSingleTests::SetReceiverEcho(bool on) {
-  Receiver.SetEcho(on);
-}
-
 void TSingleTests::Shutdown() {
   if (DetermineDelayWindow.SeriesRunning()) DetermineDelayWindow.BitBtnStopTestClick(false);
   if (Sender.SenderRunning()) Sender.StopSending();

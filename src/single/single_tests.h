@@ -44,8 +44,6 @@ class TSingleTests {
   // The minimal-delay test, opened modally by the sender (its view sets RunModal).
   TFormDetermineDelay DetermineDelayWindow;
 
-  // The receiver's echo switch set and applied (the "Echo only" command checks it).
-  void SetReceiverEcho(bool on);
   // Stops what runs and disables the four timers (shut-down).
   void Shutdown();
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/command_options.h"
 #include "app/exception_text.h"
 #include "app/language_texts.h"
@@ -11,10 +16,132 @@
 namespace corv::testing {
 namespace {
 
-class RecordingStartup final : public StartupUi {
+// What the program asks of its run kind, recorded.
+class RecordingRunKind final : public RunKindUi {
  public:
   void ShowProductInfo(TFormProductInfo&, int autoCloseMs) override { shown.push_back(autoCloseMs); }
+  void RunNetworkConfigModal(TFormNetworkConfigSnoop& window) override { asked.push_back(window.Name() + " modal"); }
+  void SetApplicationTitle(const std::string& title) override { asked.push_back("title " + title); }
+  void MinimizeApplication() override { asked.push_back("minimize"); }
+  void Exit() override { asked.push_back("exit"); }
   std::vector<int> shown;
+  std::vector<std::string> asked;
+};
+
+// A desktop with one existing document; what it is asked to open is recorded.
+class OneDocumentDesktop final : public Desktop {
+ public:
+  bool ShellOpen(const std::string& target) override {
+    opened.push_back(target);
+    return true;
+  }
+  std::vector<std::string> RegisteredBrowser() override { return {}; }
+  bool Start(const std::vector<std::string>&) override { return false; }
+  int StartCommand(const std::string&) override { return StartFileNotFound; }
+  std::vector<std::string> AssociatedProgram(const std::string&) override { return {}; }
+  bool FileExists(const std::string& path) override { return path == existing; }
+  std::string existing;
+  std::vector<std::string> opened;
+};
+
+// The sender and receiver as the main window's commands drive them: each call a step
+// ("show sender", "stop receiver", ...), with the virtual time when it was taken.
+class StepWindow {
+ protected:
+  StepWindow(std::vector<std::string>& steps, VirtualTime& time, std::string name)
+      : steps_(steps), time_(time), name_(std::move(name)) {}
+  void Step(const std::string& what, bool named = true) const {
+    steps_.push_back(what + (named ? " " + name_ : "") + (Timed ? "@" + std::to_string(time_.TickCount()) : ""));
+  }
+
+ public:
+  bool Timed = false;
+
+ private:
+  std::vector<std::string>& steps_;
+  VirtualTime& time_;
+  std::string name_;
+};
+
+class StepSender final : public TSenderPort, public StepWindow {
+ public:
+  StepSender(std::vector<std::string>& steps, VirtualTime& time) : StepWindow(steps, time, "sender") {}
+  void SetUpTest(const TSenderTestSetup&) override { Step("set up"); }
+  TSenderTestSetup TestSetup() const override { return {}; }
+  bool StartSending() override {
+    Step("start");
+    return Sending = true;
+  }
+  void StopSending() override {
+    Step("stop");
+    Sending = false;
+  }
+  bool SenderRunning() const override { return Sending; }
+  const std::string& LastSenderError() const override { return error_; }
+  uint32_t FramesSent() const override { return 0; }
+  bool IpDestinationType() const override { return false; }
+  bool SenderShown() const override { return Shown; }
+  void ShowSender() override {
+    Step("show");
+    Shown = true;
+  }
+  void HideSender() override {
+    Step("hide");
+    Shown = false;
+  }
+  void CloseSender() override {
+    Step("close");
+    Shown = false;
+  }
+  void SetActivityPhase(int) override {}
+  bool Sending = false;
+  bool Shown = false;
+
+ private:
+  std::string error_;
+};
+
+class StepReceiver final : public TReceiverPort, public StepWindow {
+ public:
+  StepReceiver(std::vector<std::string>& steps, VirtualTime& time) : StepWindow(steps, time, "receiver") {}
+  void StartReceiving() override {
+    Step("start");
+    Receiving = true;
+    if (OnStart) OnStart();
+  }
+  void StopReceiving() override {
+    Step("stop");
+    Receiving = false;
+  }
+  bool Running() const override { return Receiving; }
+  const TReceiverStats& Stats() const override { return stats_; }
+  bool TakeSomethingReceived() override { return false; }
+  void SetDelayChartUpdates(bool) override {}
+  void SetEcho(bool on) override { Step(on ? "echo on" : "echo off", false); }
+  void UpdateReceiverLabels() override {}
+  void SetReceiverStatus(const std::string&) override {}
+  void SetEchoImage(bool) override {}
+  bool ReceiverShown() const override { return Shown; }
+  void ShowReceiver() override {
+    Step("show");
+    Shown = true;
+    if (OnShow) OnShow();
+  }
+  void HideReceiver() override {
+    Step("hide");
+    Shown = false;
+  }
+  void CloseReceiver() override {
+    Step("close");
+    Shown = false;
+  }
+  bool Receiving = false;
+  bool Shown = false;
+  std::function<void()> OnShow;
+  std::function<void()> OnStart;
+
+ private:
+  TReceiverStats stats_;
 };
 
 class CorvProgramTest : public ServicesTest {
@@ -30,12 +157,14 @@ class CorvProgramTest : public ServicesTest {
     ServicesTest::TearDown();
   }
   std::unique_ptr<CorvProgram> Start(std::vector<std::string> params, bool headless = false) {
-    return std::make_unique<CorvProgram>(services_, folders_, CorvStart{std::move(params), headless, ""}, ui_);
+    return std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{std::move(params), headless, ""},
+                                         ui_);
   }
   std::string Detailed() { return ReadFile(folders_.ProgramDir + "Corvameter.LOG"); }
 
   ProgramFolders folders_;
-  RecordingStartup ui_;
+  OneDocumentDesktop desktop_;
+  RecordingRunKind ui_;
 };
 
 TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
@@ -51,7 +180,7 @@ TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
             "15.12.2026 10:00:00 NDIS interface initialized.\r\n");
   EXPECT_EQ(Language().LanguageFileName, "ENG.INI");
   EXPECT_EQ(ToolkitTextOf(ToolkitText::CaptionError), "Error");
-  EXPECT_TRUE(program->MainWindow.FirstStart);
+  EXPECT_TRUE(program->MainForm().FirstStart);
   EXPECT_EQ(program->SettingsFile(), folders_.ConfigDir + "CORV.INI");
   EXPECT_EQ(ui_.shown, std::vector<int>{0});  // the user closes it
 
@@ -59,7 +188,7 @@ TEST_F(CorvProgramTest, StartUpAndShutDownInOrder) {
   program->FormClose();
   EXPECT_NE(Detailed().find("10:00:05 Prg_Status ; Program closed.\r\n15.12.2026 10:00:05 Program closed.\r\n"),
             std::string::npos);
-  EXPECT_NE(ReadFile(program->Log.DayTablePath(time_.Now())).find("Program closed."), std::string::npos);
+  EXPECT_NE(ReadFile(program->Log().DayTablePath(time_.Now())).find("Program closed."), std::string::npos);
   // Shut-down saved the settings first.
   EXPECT_TRUE(std::filesystem::exists(folders_.ConfigDir + "CORV.INI"));
 }
@@ -68,15 +197,15 @@ TEST_F(CorvProgramTest, TodaysLogAndFirstStartAreJudgedAsAtStart) {
   WriteFile(folders_.ConfigDir + "CORV.INI", "[Send]\r\n");
   {
     auto first = Start({});
-    first->Log.LogMessage(TLogEntryType::Prg_Status, "", "from the morning");
+    first->Log().LogMessage(TLogEntryType::Prg_Status, "", "from the morning");
     first->FormClose();
   }
   auto program = Start({"/INI:" + folders_.ProgramDir + "other.ini"});
   program->FormShow();
   // "/INI:" names another file, yet first start is judged on ConfigDir's CORV.INI.
-  EXPECT_FALSE(program->MainWindow.FirstStart);
+  EXPECT_FALSE(program->MainForm().FirstStart);
   EXPECT_EQ(program->SettingsFile(), folders_.ProgramDir + "other.ini");
-  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "from the morning");
+  EXPECT_EQ(program->Log().Window().StringGridLog.Cell(3, 1), "from the morning");
 }
 
 TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
@@ -88,10 +217,10 @@ TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
   EXPECT_EQ(dialogs_.Messages[0].Text, "Parameter Profile File \"" + folders_.ProfilesDir + "Missing.nts\" not found!");
   // ECHO acts 500 ms after the first show; without the single-test windows it says why it cannot.
   time_.Advance(499);
-  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "");
+  EXPECT_EQ(program->Log().Window().StringGridLog.Cell(3, 1), "");
   time_.Advance(1);
-  EXPECT_EQ(program->Log.Window().StringGridLog.Cell(3, 1), "Echo only mode is not available: there is no receiver.");
-  EXPECT_FALSE(program->MainWindow.EchoOnlyMode());
+  EXPECT_EQ(program->Log().Window().StringGridLog.Cell(3, 1), "Echo only mode is not available: there is no receiver.");
+  EXPECT_FALSE(program->MainForm().EchoOnlyMode());
 
   // Headless: no product information; an existing sequence file is reported as not runnable yet.
   WriteFile(folders_.ProfilesDir + "Night.nts", "");
@@ -99,32 +228,34 @@ TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
   ui_.shown.clear();
   headless->FormShow();
   EXPECT_TRUE(ui_.shown.empty());
-  EXPECT_NE(headless->Log.Window().StringGridLog.Cell(3, 1).find("Night.nts"), std::string::npos);
+  EXPECT_NE(headless->Log().Window().StringGridLog.Cell(3, 1).find("Night.nts"), std::string::npos);
 }
 
 TEST_F(CorvProgramTest, StopSingleTestsClosesAndWaitsAfterEachStep) {
   auto program = Start({});
+  TFormCorvameterMain& w = program->MainForm();
   std::vector<std::string> steps;
-  bool adapterOpen = true, receiverRuns = true, senderShown = true;
-  SingleTestsControl& t = program->MainWindow.SingleTests;
-  t.AdapterOpen = [&] { return adapterOpen; };
-  t.CloseAdapter = [&] { steps.push_back("adapter@" + std::to_string(time_.TickCount())); };
-  t.ReceiverRunning = [&] { return receiverRuns; };
-  t.StopReceiver = [&] { steps.push_back("receiver@" + std::to_string(time_.TickCount())); };
-  t.ReceiverVisible = [] { return false; };
-  t.CloseReceiver = [&] { steps.push_back("never"); };
-  t.SenderRunning = [] { return false; };
-  t.StopSender = [&] { steps.push_back("never"); };
-  t.SenderVisible = [&] { return senderShown; };
-  t.CloseSender = [&] { steps.push_back("sender window@" + std::to_string(time_.TickCount())); };
-  program->MainWindow.StopSingleTests();
-  EXPECT_EQ(steps, (std::vector<std::string>{"adapter@0", "receiver@0", "sender window@250"}));
+  StepSender sender(steps, time_);
+  StepReceiver receiver(steps, time_);
+  bool adapterOpen = true;
+  receiver.Receiving = true;
+  sender.Shown = true;
+  sender.Timed = receiver.Timed = true;
+  MainWindowLinks links;
+  links.Sender = &sender;
+  links.Receiver = &receiver;
+  links.AdapterOpen = [&] { return adapterOpen; };
+  links.CloseAdapter = [&] { steps.push_back("close adapter@" + std::to_string(time_.TickCount())); };
+  w.SetLinks(links);
+  w.StopSingleTests();
+  EXPECT_EQ(steps, (std::vector<std::string>{"close adapter@0", "stop receiver@0", "close sender@250"}))
+      << "a hidden receiver and an idle sender are left alone";
   EXPECT_EQ(time_.TickCount(), 500u);
 }
 
 TEST_F(CorvProgramTest, MainWindowCommandsThatExistWorkOthersSaySoInTheirHint) {
   auto program = Start({});
-  TFormCorvameterMain& w = program->MainWindow;
+  TFormCorvameterMain& w = program->MainForm();
   std::vector<std::string> opened;
   int logShown = 0;
   MainWindowLinks links;
@@ -149,25 +280,58 @@ TEST_F(CorvProgramTest, MainWindowCommandsThatExistWorkOthersSaySoInTheirHint) {
   EXPECT_EQ(w.StatusBarMain.Caption(), "Receiver start at 10:00:00");
 }
 
+// The program fills in the main window's links itself: its own windows, the services'
+// browser, the desktop's documents, and what only the run kind can do.
+TEST_F(CorvProgramTest, CreatedWindowsLinkTheMainWindowAndAskTheRunKind) {
+  auto program = Start({});
+  TFormCorvameterMain& w = program->MainForm();
+  EXPECT_FALSE(w.MenuItemExit.Enabled());  // nothing is linked before the windows exist
+  program->CreateWindows();
+  ASSERT_TRUE(w.MenuItemExit.Enabled());
+
+  w.MenuItemExit.Click();
+  w.BtnInfo.Click();
+  w.MenuItemNetworkConfiguration.Click();
+  EXPECT_EQ(ui_.asked, (std::vector<std::string>{"exit", program->NetworkConfigForm().Name() + " modal"}));
+  EXPECT_EQ(ui_.shown, std::vector<int>{0});  // the product information waits for its user
+
+  w.MenuItemViewLog.Click();
+  w.MenuItemConfig.Click();
+  w.MenuItemViewNDISInterfaceStatus.Click();
+  EXPECT_TRUE(program->Log().Window().Visible());
+  EXPECT_TRUE(program->ConfForm().Visible());
+  EXPECT_TRUE(program->VantorDriverForm().Visible());
+  w.MenuItemViewNDISInterfaceStatus.Click();
+  EXPECT_FALSE(program->VantorDriverForm().Visible());
+
+  const std::string manual = folders_.ProgramDir + "HELP/Corvameter VoIP.pdf";
+  desktop_.existing = manual;
+  w.MenuItemFirstStepsGerman.Click();
+  w.MenuItemViewHTMLHelp.Click();
+  EXPECT_EQ(desktop_.opened, std::vector<std::string>{TargetAsUrl(manual)});
+  EXPECT_EQ(browser_.Opened, std::vector<std::string>{folders_.ProgramDir + "HELP/Corv-E.htm"});
+
+  // The single tests' links come with them.
+  EXPECT_TRUE(w.BtnSender.Enabled());
+  w.BtnSender.Click();
+  EXPECT_TRUE(program->SingleTestForms().Sender.Visible());
+}
+
 TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   auto program = Start({});
-  TFormCorvameterMain& w = program->MainWindow;
+  TFormCorvameterMain& w = program->MainForm();
   std::vector<std::string> steps;
-  bool senderRuns = true, receiverRuns = false, adapterOpen = false;
+  StepSender sender(steps, time_);
+  StepReceiver receiver(steps, time_);
+  sender.Sending = true;
+  bool adapterOpen = false;
+  // Showing a single-test window leaves echo-only mode; starting the receiver opens the adapter.
+  receiver.OnShow = [&] { w.SetEchoOnlyMode(false); };
+  receiver.OnStart = [&] { adapterOpen = true; };
   MainWindowLinks links;
-  links.ShowSender = [&] { steps.push_back("show sender"); };
-  links.HideSender = [&] { steps.push_back("hide sender"); };
-  links.ShowReceiver = [&] {
-    steps.push_back("show receiver");
-    w.SetEchoOnlyMode(false);  // showing a single-test window leaves echo-only mode
-  };
-  links.HideReceiver = [&] { steps.push_back("hide receiver"); };
-  links.StartReceiver = [&] {
-    steps.push_back("start receiver");
-    receiverRuns = true;
-    adapterOpen = true;
-  };
-  links.CheckReceiverEcho = [&] { steps.push_back("echo on"); };
+  links.Sender = &sender;
+  links.Receiver = &receiver;
+  links.AdapterOpen = [&] { return adapterOpen; };
   links.MinimizeApplication = [&] { steps.push_back("minimize"); };
   links.SetApplicationTitle = [&](const std::string& t) { steps.push_back("title " + t); };
   links.OwnMacText = [] { return std::string("02AB00000001"); };
@@ -175,14 +339,6 @@ TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   std::atomic<bool> sharedMode{false};
   links.EchoOnlyModeFlag = &sharedMode;
   w.SetLinks(links);
-  SingleTestsControl& t = w.SingleTests;
-  t.SenderRunning = [&] { return senderRuns; };
-  t.StopSender = [&] {
-    steps.push_back("stop sender");
-    senderRuns = false;
-  };
-  t.ReceiverRunning = [&] { return receiverRuns; };
-  t.AdapterOpen = [&] { return adapterOpen; };
 
   // Test with echo: the sender's window, then the receiver's, started at once while the sender runs.
   ASSERT_TRUE(w.BtnTestWithEcho.Enabled());
@@ -192,7 +348,7 @@ TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   // Echo only: the sender is stopped with its window shown around the stop, the echo switched
   // on, the running receiver left running, the title shows the own MAC and the echo count.
   steps.clear();
-  senderRuns = true;
+  sender.Sending = true;
   w.BtnEcho.Click();
   EXPECT_EQ(steps, (std::vector<std::string>{"show sender", "stop sender", "hide sender", "echo on", "minimize",
                                              "title 02AB00000001: 7"}));
@@ -202,13 +358,9 @@ TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   // An idle receiver is started with its window shown around the start; a closed adapter
   // leaves the title alone.
   steps.clear();
-  receiverRuns = false;
+  receiver.Receiving = false;
   adapterOpen = false;
-  links.StartReceiver = [&] {
-    steps.push_back("start receiver");
-    receiverRuns = true;
-  };
-  w.SetLinks(links);
+  receiver.OnStart = nullptr;
   w.BtnEcho.Click();
   EXPECT_EQ(steps, (std::vector<std::string>{"show receiver", "echo on", "start receiver", "hide receiver"}));
   EXPECT_TRUE(w.EchoOnlyMode());

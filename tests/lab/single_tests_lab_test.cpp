@@ -300,7 +300,7 @@ TEST_F(SingleTestsLab, FilesArriveByteIdenticalAtTheReceiverAndASecondIsRenamed)
     std::filesystem::create_directories(TempPath("b"));
     b = std::make_unique<TSingleStation>(*realTime_, B(), TempPath("b") + "/");
     b->Receiver().Show();
-    b->Tests->SetReceiverEcho(false);
+    b->Tests->Receiver.SetEcho(false);
     b->Receiver().BtnStartReceiveClick();
     ASSERT_TRUE(b->Receiver().Running());
   }

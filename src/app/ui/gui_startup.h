@@ -5,14 +5,16 @@
 // Window thread only.
 #include <QWidget>
 
-#include "app/corv_program.h"
+#include "app/product_info.h"
 
 namespace corv {
 
-class GuiStartup final : public StartupUi {
+class GuiStartup final {
  public:
   explicit GuiStartup(QWidget* parent) : parent_(parent) {}
-  void ShowProductInfo(TFormProductInfo& info, int autoCloseMs) override;
+  // Shows the product information; closes it after autoCloseMs when > 0, else returns
+  // when the user has closed it.
+  void ShowProductInfo(TFormProductInfo& info, int autoCloseMs);
   // When > 0, the product information always closes by itself after this time (runs
   // that only take a picture of the screen).
   int ForcedAutoCloseMs = 0;

@@ -1,0 +1,137 @@
+#include "app/main/desktop_run.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "config/settings.h"
+
+namespace corv {
+
+DesktopRun::DesktopRun(CorvStation& station, std::string screenshot)
+    : station_(station), screenshot_(std::move(screenshot)) {}
+
+DesktopRun::~DesktopRun() = default;
+
+void DesktopRun::ShowProductInfo(TFormProductInfo& info, int autoCloseMs) {
+  startup_.ShowProductInfo(info, autoCloseMs);
+}
+
+void DesktopRun::RunNetworkConfigModal(TFormNetworkConfigSnoop& window) {
+  // A screenshot run waits for nobody: the window is shown, not asked.
+  if (networkConfigView_ && screenshot_.empty()) {
+    networkConfigView_->RunModal();
+  } else {
+    window.Show();
+  }
+}
+
+void DesktopRun::SetApplicationTitle(const std::string& title) {
+  QApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+void DesktopRun::MinimizeApplication() {
+  if (mainView_) mainView_->showMinimized();
+}
+
+void DesktopRun::Exit() {
+  station_.ShutDown();
+}
+
+void DesktopRun::AttachViews(CorvProgram& program, GraphViews& graphViews) {
+  CreateViews(program);
+  TakePlaces(program, graphViews);
+  program.MainForm().Show();
+  if (!screenshot_.empty()) PlanScreenshot();
+}
+
+void DesktopRun::CreateViews(CorvProgram& program) {
+  mainView_ = std::make_unique<MainWindowView>(program.MainForm());
+  mainView_->OnClose = [this] { station_.ShutDown(); };
+  QWidget* parent = mainView_.get();
+  logView_ = std::make_unique<FormLogView>(program.Log().Window(), parent);
+  driverView_ = std::make_unique<FormVantorDriverView>(program.VantorDriverForm(), parent);
+  ndisLogView_ = std::make_unique<FormNDISLogView>(program.NdisLogForm(), parent);
+  frameNumLogView_ = std::make_unique<FormFrameNumLogView>(program.FrameNumLogForm(), parent);
+  networkConfigView_ = std::make_unique<FormNetworkConfigView>(program.NetworkConfigForm(), parent);
+  confView_ = std::make_unique<FormConfView>(program.ConfForm(), &Settings().Placements, parent);
+  TSingleTests& tests = program.SingleTestForms();
+  senderView_ = std::make_unique<FormSendPktsView>(tests.Sender, parent);
+  receiverView_ = std::make_unique<FormReceivePktsView>(tests.Receiver, parent);
+  determineDelayView_ = std::make_unique<FormDetermineDelayView>(tests.DetermineDelayWindow, parent);
+}
+
+// The other windows with a stored place take it (the configuration window registers its own).
+void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
+  TSingleTests& tests = program.SingleTestForms();
+  const std::pair<const Form*, QWidget*> placed[] = {{&program.MainForm(), mainView_.get()},
+                                                     {&program.Log().Window(), logView_.get()},
+                                                     {&program.VantorDriverForm(), driverView_.get()},
+                                                     {&program.FrameNumLogForm(), frameNumLogView_.get()},
+                                                     {&tests.Sender, senderView_.get()},
+                                                     {&tests.Receiver, receiverView_.get()},
+                                                     {&tests.DetermineDelayWindow, determineDelayView_.get()}};
+  std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
+  TGraphWindows& graphs = program.GraphForms();
+  for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
+  all.emplace_back(&graphs.DelayAndJitterDistribution, &graphViews.Distribution());
+  const auto& known = WindowPlacements::KnownWindows();
+  for (const auto& [form, widget] : all) {
+    if (widget == nullptr) continue;
+    if (std::find(known.begin(), known.end(), form->Name()) == known.end()) continue;
+    placements_.push_back({form->Name(), std::make_unique<WidgetPlacement>(widget)});
+    Settings().Placements.Register(form->Name(), *placements_.back().second);
+  }
+}
+
+// A picture of the whole screen while start-up shows its windows over the main window:
+// nothing waits for a user, the program ends after start-up.
+void DesktopRun::PlanScreenshot() {
+  startup_.ForcedAutoCloseMs = 2000;
+  QTimer::singleShot(1000, [this] { TakeScreenshot(); });
+}
+
+void DesktopRun::TakeScreenshot() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const bool saved = screen && screen->grabWindow(0).save(QString::fromStdString(screenshot_));
+  if (!saved) std::fprintf(stderr, "corv: cannot write %s\n", screenshot_.c_str());
+  // Then the questions start-up asks are answered by closing them.
+  QObject::connect(&closer_, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(0);
+  });
+  closer_.start(100);
+}
+
+void DesktopRun::StartUpDone() {
+  if (!screenshot_.empty()) QTimer::singleShot(200, [this] { station_.ShutDown(); });
+}
+
+// The placements are unregistered first, then the views go in the reverse order of
+// their making, the main window last.
+void DesktopRun::DetachViews() {
+  for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
+  placements_.clear();
+  determineDelayView_.reset();
+  receiverView_.reset();
+  senderView_.reset();
+  confView_.reset();
+  networkConfigView_.reset();
+  frameNumLogView_.reset();
+  ndisLogView_.reset();
+  driverView_.reset();
+  logView_.reset();
+  mainView_.reset();
+}
+
+int RunDesktop(int& argc, char** argv, const CommandOptions& options) {
+  CorvStation station(argc, argv, options);
+  if (const int refused = station.PrepareFoldersAndRights(); refused != 0) return refused;
+  DesktopRun windows(station, options.Screenshot);
+  return station.Run(windows, nullptr);
+}
+
+}  // namespace corv

@@ -1,0 +1,29 @@
+#include "app/main/headless_run.h"
+
+namespace corv {
+
+void HeadlessRun::ShowProductInfo(TFormProductInfo&, int) {}
+
+// Nobody can answer the window headless: its questions went to the log already.
+void HeadlessRun::RunNetworkConfigModal(TFormNetworkConfigSnoop&) {}
+
+void HeadlessRun::SetApplicationTitle(const std::string&) {}
+
+void HeadlessRun::MinimizeApplication() {}
+
+void HeadlessRun::Exit() {
+  station_.ShutDown();
+}
+
+void HeadlessRun::AttachViews(CorvProgram&, GraphViews&) {}
+
+void HeadlessRun::DetachViews() {}
+
+int RunHeadlessStation(int& argc, char** argv, const CommandOptions& options) {
+  CorvStation station(argc, argv, options);
+  if (const int refused = station.PrepareFoldersAndRights(); refused != 0) return refused;
+  HeadlessRun noWindows(station);
+  return station.Run(noWindows, nullptr);
+}
+
+}  // namespace corv

@@ -1,0 +1,29 @@
+#pragma once
+// What only the run kind knows and the program asks of it: how the product information
+// is shown, how the network configuration window asks its questions, the application's
+// title, minimising it and ending the run. The desktop run answers with Qt windows; a
+// headless station shows nothing, and its questions have gone to the program log.
+//
+// Window thread only.
+#include <string>
+
+namespace corv {
+
+class TFormProductInfo;
+class TFormNetworkConfigSnoop;
+
+class RunKindUi {
+ public:
+  virtual ~RunKindUi() = default;
+  // Shows the product information; closes it after autoCloseMs when > 0, else returns
+  // when the user has closed it.
+  virtual void ShowProductInfo(TFormProductInfo& info, int autoCloseMs) = 0;
+  // Shows the network configuration window modally and returns when it is closed.
+  virtual void RunNetworkConfigModal(TFormNetworkConfigSnoop& window) = 0;
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+  virtual void MinimizeApplication() = 0;
+  // The main window's "Exit": the run ends with its normal shut-down.
+  virtual void Exit() = 0;
+};
+
+}  // namespace corv
