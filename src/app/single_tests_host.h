@@ -11,7 +11,7 @@
 #include "app/main_window.h"
 #include "app/run_kind_ui.h"
 #include "config/form_network_config.h"
-#include "single/single_tests_host.h"
+#include "single/host_ports.h"
 
 namespace corv {
 

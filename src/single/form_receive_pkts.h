@@ -27,12 +27,12 @@
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
 #include "single/frame_record_sink.h"
+#include "single/host_ports.h"
 #include "single/receiver_graphs.h"
 #include "single/receiver_port.h"
 #include "single/receiver_stats.h"
 #include "single/sender_port.h"
 #include "single/sequence_state.h"
-#include "single/single_tests_host.h"
 #include "single/test_jobs_port.h"
 
 namespace corv {

@@ -34,13 +34,13 @@
 #include "single/arp_resolver.h"
 #include "single/capture_access.h"
 #include "single/destination_lists.h"
+#include "single/host_ports.h"
 #include "single/min_delay_test_port.h"
 #include "single/periodic_thread.h"
 #include "single/receiver_port.h"
 #include "single/send_run.h"
 #include "single/sender_port.h"
 #include "single/sequence_state.h"
-#include "single/single_tests_host.h"
 #include "single/test_jobs_port.h"
 
 namespace corv {

@@ -32,11 +32,11 @@
 #include "packet/frame_queues.h"
 #include "single/capture_access.h"
 #include "single/frame_record_sink.h"
+#include "single/host_ports.h"
 #include "single/periodic_thread.h"
 #include "single/receiver_port.h"
 #include "single/sender_port.h"
 #include "single/sequence_state.h"
-#include "single/single_tests_host.h"
 #include "single/test_jobs_port.h"
 
 namespace corv {

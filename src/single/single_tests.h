@@ -16,8 +16,8 @@
 #include "single/form_receive_pkts.h"
 #include "single/form_send_pkts.h"
 #include "single/form_timer.h"
+#include "single/host_ports.h"
 #include "single/sequence_state.h"
-#include "single/single_tests_host.h"
 
 namespace corv {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "single/host_ports.h"
 #include "single/min_delay_test_port.h"
 #include "single/receiver_port.h"
 #include "single/sender_port.h"
-#include "single/single_tests_host.h"
 #include "single/test_jobs_port.h"
 
 namespace corv::testing {

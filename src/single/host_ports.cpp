@@ -1,4 +1,4 @@
-#include "single/single_tests_host.h"
+#include "single/host_ports.h"
 
 namespace corv {
 
