@@ -37,6 +37,7 @@
 namespace corv {
 
 class TCorvSingleTestsHost;
+struct TCorvConfPorts;
 
 struct CorvStart {
   std::vector<std::string> Params;  // the system's start parameters ("ECHO", "PROFILE:...", "/INI:...")
@@ -131,6 +132,7 @@ class CorvProgram {
   std::string settingsFile_;
   std::unique_ptr<Timer> timerStartEcho_;
   std::unique_ptr<TCorvSingleTestsHost> singleTestsHost_;
+  std::unique_ptr<TCorvConfPorts> confPorts_;
   std::vector<SettingsRegistration> graphSettings_;
 };
 

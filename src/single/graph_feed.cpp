@@ -125,4 +125,15 @@ bool SetGraphPointsPerPage(TGraphWindows& windows, const std::string& graphWindo
   return false;
 }
 
+void TConfGraphs::SetPointsPerPage(const std::string& graphWindow, int points) {
+  SetGraphPointsPerPage(windows_, graphWindow, points);
+}
+
+void TConfGraphs::SetAllGraphicsSizes(int width, int height) {
+  for (TGraphWindow* window : windows_.TimeGraphs()) {
+    window->SetWidth(width);
+    window->SetHeight(height);
+  }
+}
+
 }  // namespace corv

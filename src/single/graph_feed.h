@@ -1,10 +1,12 @@
 #pragma once
 // The receiver's graphs (TReceiverGraphs) drawn in the program's graph windows, and the
-// joints between those windows and the configuration window's settings.
+// joints between those windows and the configuration window: its settings, and its
+// graphs' port (TConfGraphsPort) answered by the graph windows.
 //
 // Window thread only.
 #include <string>
 
+#include "config/form_conf_ports.h"
 #include "results/graph_windows.h"
 #include "single/receiver_graphs.h"
 
@@ -30,6 +32,23 @@ class TGraphFeed final : public TReceiverGraphs {
 
   // The window showing a graph.
   Form& Window(TReceiverGraph graph);
+
+ private:
+  TGraphWindows& windows_;
+};
+
+// The configuration window's commands to the graph windows: points per page of a named
+// window and the size of the five time graphs. Placing a graph needs a modal window of
+// the graph, which this version does not have: that command stays unavailable.
+class TConfGraphs final : public TConfGraphsPort {
+ public:
+  explicit TConfGraphs(TGraphWindows& windows) : windows_(windows) {}
+
+  void SetPointsPerPage(const std::string& graphWindow, int points) override;
+  bool AllGraphicsSizesAvailable() const override { return true; }
+  void SetAllGraphicsSizes(int width, int height) override;
+  bool AdjustGraphAvailable() const override { return false; }
+  void AdjustGraph(const std::string&) override {}
 
  private:
   TGraphWindows& windows_;

@@ -115,16 +115,28 @@ TEST_F(GraphFeedTest, ConfigurationSettingsGovernTheGraphs) {
   EXPECT_EQ(windows_.ReceivedSequence.Chart().PointsPerPage(), 20);
   EXPECT_EQ(windows_.PacketDelays.Chart().PointsPerPage(), 100);
 
-  FormConfLinks links;
-  links.SetPointsPerPage = [this](const std::string& window, int points) {
-    EXPECT_TRUE(SetGraphPointsPerPage(windows_, window, points)) << window;
-  };
-  conf_->SetLinks(links);
+  TConfGraphs confGraphs(windows_);
+  conf_->SetPorts({nullptr, &confGraphs, nullptr});
   conf_->SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval.SetValue(30);
   EXPECT_EQ(windows_.JitterPerInterval.Chart().PointsPerPage(), 30);
   EXPECT_EQ(windows_.DelayPerInterval.Chart().PointsPerPage(), 30);
   EXPECT_EQ(windows_.ReceivedPercentage.Chart().PointsPerPage(), 100);
   EXPECT_FALSE(SetGraphPointsPerPage(windows_, "FormGraphDelayAndJitterDistribution", 5));
+
+  // "Set all graphic sizes" sizes the five time graphs, not the distribution window;
+  // placing a graph has no window in this version.
+  const int distributionWidth = windows_.DelayAndJitterDistribution.Width();
+  conf_->SpinEditSetAllGraphicSizesWidth.SetValue(420);
+  conf_->SpinEditSetAllGraphicSizesHeight.SetValue(310);
+  ASSERT_TRUE(conf_->BtnSetAllGraphicsSizes.Enabled());
+  conf_->BtnSetAllGraphicsSizesClick();
+  for (TGraphWindow* window : windows_.TimeGraphs()) {
+    EXPECT_EQ(window->Width(), 420) << window->Name();
+    EXPECT_EQ(window->Height(), 310) << window->Name();
+  }
+  EXPECT_EQ(windows_.DelayAndJitterDistribution.Width(), distributionWidth);
+  EXPECT_FALSE(conf_->BtnAdjustGraphPacketDelays.Enabled());
+  conf_->SetPorts({});
 }
 
 }  // namespace
