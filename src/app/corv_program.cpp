@@ -5,9 +5,9 @@
 #include <cassert>
 #include <utility>
 
-#include "app/conf_ports.h"
 #include "app/language_texts.h"
 #include "app/single_tests_host.h"
+#include "app/window_ports.h"
 #include "config/settings.h"
 #include "config/start_parameters.h"
 
@@ -152,16 +152,8 @@ TGraphWindows& CorvProgram::GraphForms() {
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
-  TGraphLinks links;
-  links.SourceText = [this] { return SingleTests->Receiver.Stats().SourceText; };
-  links.ReceiverInterval = [this] { return SingleTests->Receiver.SpinEditReceiverInterval.Value(); };
-  links.ShowGraphicsConfig = [this] {
-    Conf->SetActivePage(ConfPage::GraphicsTime);
-    Conf->BringToFront();
-  };
-  links.Painter = painter;
-  Graphs->SetLinks(links);
-  // After the links: they replace the switch that this connects.
+  if (!graphPorts_) graphPorts_ = std::make_unique<TCorvGraphPorts>(SingleTests->Receiver, *Conf);
+  Graphs->SetPorts({&graphPorts_->Receiver, &graphPorts_->Conf, painter});
   ConnectGraphSettings(*Graphs, *Conf);
 }
 

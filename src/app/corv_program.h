@@ -38,6 +38,7 @@ namespace corv {
 
 class TCorvSingleTestsHost;
 struct TCorvConfPorts;
+struct TCorvGraphPorts;
 
 struct CorvStart {
   std::vector<std::string> Params;  // the system's start parameters ("ECHO", "PROFILE:...", "/INI:...")
@@ -133,6 +134,7 @@ class CorvProgram {
   std::unique_ptr<Timer> timerStartEcho_;
   std::unique_ptr<TCorvSingleTestsHost> singleTestsHost_;
   std::unique_ptr<TCorvConfPorts> confPorts_;
+  std::unique_ptr<TCorvGraphPorts> graphPorts_;
   std::vector<SettingsRegistration> graphSettings_;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
-// The program's side of the configuration window: the program log takes the switches
-// of its Misc page, and the graph windows answer its graphs' commands. The results
+// The ports the program gives its windows where no window answers by itself. The
+// configuration window: the program log takes the switches of its Misc page, and the
+// graph windows answer its graphs' commands. The graph windows: the receiver gives its
+// source and interval, the configuration window its graphics switch and page. The results
 // files, the desktop's documents, the test types editor, the test e-mail, the alarm
 // sound and the window style have no window in this version: their commands stay
 // unavailable, as the configuration window shows.
@@ -8,9 +10,11 @@
 // Window thread only.
 #include <string>
 
+#include "config/form_conf.h"
 #include "config/form_conf_ports.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
+#include "single/form_receive_pkts.h"
 #include "single/graph_feed.h"
 
 namespace corv {
@@ -44,6 +48,14 @@ struct TCorvConfPorts {
 
   TCorvConfProgram Program;
   TConfGraphs Graphs;
+};
+
+// The graph windows' ports the program holds.
+struct TCorvGraphPorts {
+  TCorvGraphPorts(const TFormReceivePkts& receiver, TFormConf& conf) : Receiver(receiver), Conf(conf) {}
+
+  TGraphReceiverSource Receiver;
+  TGraphConfWindow Conf;
 };
 
 }  // namespace corv
