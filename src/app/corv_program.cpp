@@ -7,6 +7,7 @@
 
 #include "app/language_texts.h"
 #include "app/single_tests_host.h"
+#include "app/window_ports.h"
 #include "config/settings.h"
 #include "config/start_parameters.h"
 
@@ -84,27 +85,10 @@ void CorvProgram::CreateWindows() {
     client.Window = window;
     graphSettings_.push_back(Settings().Register(window->Name(), std::move(client)));
   }
-  FormConfLinks confLinks;
-  confLinks.ApplyProgramLogSettings = [this](const ProgramLogSettings& settings) { log_.Settings = settings; };
-  confLinks.SetEchoTimerInterval = [this](int ms) { SingleTests->Timers.SetEchoInterval(ms); };
-  confLinks.SetAnimationTimer = [this](bool run) { SingleTests->Timers.SetAnimationTimer(run); };
-  confLinks.TestRunning = [this] { return SingleTests->Sender.SenderRunning() || SingleTests->Receiver.Running(); };
-  confLinks.LoopbackMeasurementPossible = [this] { return SingleTests->LoopbackMeasurementPossible(); };
-  confLinks.StartLoopbackMeasurement = [this](bool withNetworkCard) {
-    return SingleTests->StartLoopbackMeasurement(withNetworkCard);
-  };
-  confLinks.StopLoopbackMeasurement = [this] { SingleTests->StopLoopbackMeasurement(); };
-  confLinks.SetPointsPerPage = [this](const std::string& window, int points) {
-    SetGraphPointsPerPage(*Graphs, window, points);
-  };
-  confLinks.SetAllGraphicsSizes = [this](int width, int height) {
-    for (TGraphWindow* w : Graphs->TimeGraphs()) {
-      w->SetWidth(width);
-      w->SetHeight(height);
-    }
-  };
-  confLinks.ReceiverMaxDelayText = [this] { return SingleTests->Receiver.LblMaxDelay.Caption(); };
-  Conf->SetLinks(confLinks);
+  // The single tests answer the configuration window themselves; the program answers
+  // for itself and the graph windows.
+  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *Graphs);
+  Conf->SetPorts({SingleTests.get(), &confPorts_->Graphs, &confPorts_->Program});
   NetworkConfig->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { OsIpConfig.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
   LinkNetworkConfigToRunKind();
@@ -168,16 +152,8 @@ TGraphWindows& CorvProgram::GraphForms() {
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
-  TGraphLinks links;
-  links.SourceText = [this] { return SingleTests->Receiver.Stats().SourceText; };
-  links.ReceiverInterval = [this] { return SingleTests->Receiver.SpinEditReceiverInterval.Value(); };
-  links.ShowGraphicsConfig = [this] {
-    Conf->SetActivePage(ConfPage::GraphicsTime);
-    Conf->BringToFront();
-  };
-  links.Painter = painter;
-  Graphs->SetLinks(links);
-  // After the links: they replace the switch that this connects.
+  if (!graphPorts_) graphPorts_ = std::make_unique<TCorvGraphPorts>(SingleTests->Receiver, *Conf);
+  Graphs->SetPorts({&graphPorts_->Receiver, &graphPorts_->Conf, painter});
   ConnectGraphSettings(*Graphs, *Conf);
 }
 

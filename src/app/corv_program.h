@@ -37,6 +37,8 @@
 namespace corv {
 
 class TCorvSingleTestsHost;
+struct TCorvConfPorts;
+struct TCorvGraphPorts;
 
 struct CorvStart {
   std::vector<std::string> Params;  // the system's start parameters ("ECHO", "PROFILE:...", "/INI:...")
@@ -131,6 +133,8 @@ class CorvProgram {
   std::string settingsFile_;
   std::unique_ptr<Timer> timerStartEcho_;
   std::unique_ptr<TCorvSingleTestsHost> singleTestsHost_;
+  std::unique_ptr<TCorvConfPorts> confPorts_;
+  std::unique_ptr<TCorvGraphPorts> graphPorts_;
   std::vector<SettingsRegistration> graphSettings_;
 };
 

@@ -290,10 +290,10 @@ void TFormConf::ConnectHandlers() {
   BtnViewMemoryLog.OnClick = [this] { BtnViewMemoryLogClick(); };
   BtnEditTestTypes.OnClick = [this] { BtnEditTestTypesClick(); };
   BtnSendTestEMail.OnClick = [this] {
-    if (links_.SendTestEMail) links_.SendTestEMail();
+    if (program_->TestEMailAvailable()) program_->SendTestEMail();
   };
   BtnPlayAlarmWav.OnClick = [this] {
-    if (links_.PlayAlarmWav) links_.PlayAlarmWav();
+    if (program_->AlarmWavAvailable()) program_->PlayAlarmWav();
   };
   const std::pair<Button*, const char*> adjust[] = {{&BtnAdjustGraphReceivedSequence, "FormGraphReceivedSequence"},
                                                     {&BtnAdjustGraphPacketDelays, "FormGraphPacketDelays"},
@@ -303,7 +303,7 @@ void TFormConf::ConnectHandlers() {
   for (const auto& [button, graph] : adjust) {
     std::string name = graph;
     button->OnClick = [this, name] {
-      if (links_.AdjustGraph) links_.AdjustGraph(name);
+      if (graphs_->AdjustGraphAvailable()) graphs_->AdjustGraph(name);
     };
   }
   const auto logSwitch = [this] { PushLogSettings(); };
@@ -330,8 +330,10 @@ void TFormConf::RegisterWithSettings() {
   registration_ = settings_.Register(Name(), std::move(client));
 }
 
-void TFormConf::SetLinks(FormConfLinks links) {
-  links_ = std::move(links);
+void TFormConf::SetPorts(const TConfPorts& ports) {
+  singleTests_ = ports.SingleTests != nullptr ? ports.SingleTests : &none_;
+  graphs_ = ports.Graphs != nullptr ? ports.Graphs : &none_;
+  program_ = ports.Program != nullptr ? ports.Program : &none_;
   EnableLinked();
 }
 
@@ -340,19 +342,20 @@ void TFormConf::EnableLinked() {
     b.SetEnabled(there);
     b.SetHint(there ? std::string() : std::string(kNoLink));
   };
-  link(BtnSetAllGraphicsSizes, static_cast<bool>(links_.SetAllGraphicsSizes));
+  link(BtnSetAllGraphicsSizes, graphs_->AllGraphicsSizesAvailable());
   for (Button* b : {&BtnAdjustGraphReceivedSequence, &BtnAdjustGraphPacketDelays, &BtnAdjustGraphReceivedPercentage,
                     &BtnAdjustGraphDelayPerInterval, &BtnAdjustGraphJitterPerInterval}) {
-    link(*b, static_cast<bool>(links_.AdjustGraph));
+    link(*b, graphs_->AdjustGraphAvailable());
   }
-  link(BtnViewLastResultsHTMLFile, links_.LastResultsFile && links_.OpenInBrowser);
-  link(BtnViewLastResultsTextFile, links_.LastResultsFile && links_.OpenDocument);
-  link(BtnViewProgramLog, static_cast<bool>(links_.OpenDocument));
-  link(BtnViewMemoryLog, static_cast<bool>(links_.OpenDocument));
-  link(BtnSendTestEMail, static_cast<bool>(links_.SendTestEMail));
-  link(BtnPlayAlarmWav, static_cast<bool>(links_.PlayAlarmWav));
-  BtnEditTestTypes.SetEnabled(static_cast<bool>(links_.EditTestTypes));
-  BtnEditTestTypes.SetHint(links_.EditTestTypes ? "Edit existing predefinded testtypes or add new ones" : kNoLink);
+  link(BtnViewLastResultsHTMLFile, program_->LastResultsFileAvailable() && program_->BrowserAvailable());
+  link(BtnViewLastResultsTextFile, program_->LastResultsFileAvailable() && program_->DocumentsAvailable());
+  link(BtnViewProgramLog, program_->DocumentsAvailable());
+  link(BtnViewMemoryLog, program_->DocumentsAvailable());
+  link(BtnSendTestEMail, program_->TestEMailAvailable());
+  link(BtnPlayAlarmWav, program_->AlarmWavAvailable());
+  const bool testTypes = program_->EditTestTypesAvailable();
+  BtnEditTestTypes.SetEnabled(testTypes);
+  BtnEditTestTypes.SetHint(testTypes ? "Edit existing predefinded testtypes or add new ones" : kNoLink);
 }
 
 void TFormConf::SetActivePage(ConfPage page) {
@@ -378,8 +381,8 @@ std::string TFormConf::PageAnchor(ConfPage page) {
 
 void TFormConf::OnShow() {
   SpinEditReceiveWindowSize.SetRange(1, 50);
-  const bool measurable = links_.LoopbackMeasurementPossible && links_.StartLoopbackMeasurement &&
-                          links_.LoopbackMeasurementPossible() && !MeasuringDelay;
+  const bool measurable =
+      singleTests_->LoopbackMeasurementAvailable() && singleTests_->LoopbackMeasurementPossible() && !MeasuringDelay;
   for (Button* b : {&BtnDetermineMaxDelayWithNetworkCard, &BtnDetermineMaxDelayWithoutNetworkCard}) {
     b->SetEnabled(measurable);
     b->SetHint(measurable ? "" : kMeasurementHint);
@@ -390,14 +393,14 @@ void TFormConf::OnShow() {
 // --- loading and saving ---
 
 void TFormConf::MeasureMaxLoopbackDelay(bool withNetworkCard) {
-  if (MeasuringDelay || !links_.StartLoopbackMeasurement) return;
+  if (MeasuringDelay || !singleTests_->LoopbackMeasurementAvailable()) return;
   MeasuringDelay = true;
   measuringWithNetworkCard_ = withNetworkCard;
-  if (!links_.StartLoopbackMeasurement(withNetworkCard)) {
+  if (!singleTests_->StartLoopbackMeasurement(withNetworkCard)) {
     // The sender did not start (it said why): there is nothing to measure, and a
     // figure taken from an empty receiver would be made up.
     MeasuringDelay = false;
-    if (links_.StopLoopbackMeasurement) links_.StopLoopbackMeasurement();
+    singleTests_->StopLoopbackMeasurement();
     LogMessage(TLogEntryType::Prg_Warning, "", "The loopback measurement could not start: the sender did not run.");
     return;
   }
@@ -416,8 +419,8 @@ void TFormConf::TimerTestForDetermineDelayTimer() {
   services_.dialogs.HideAnimatedStatus();
   if (timerMeasurement_) timerMeasurement_->Stop();
   MeasuringDelay = false;
-  if (links_.StopLoopbackMeasurement) links_.StopLoopbackMeasurement();
-  const std::string text = links_.ReceiverMaxDelayText ? links_.ReceiverMaxDelayText() : std::string();
+  singleTests_->StopLoopbackMeasurement();
+  const std::string text = singleTests_->ReceiverMaxDelayText();
   int value = 0;
   const bool number = ParseWholeNumber(text, value);
   Label& valueLabel = measuringWithNetworkCard_ ? LblMaxDelayWithNetworkCardValue : LblMaxDelayWithoutNetworkCardValue;
@@ -492,13 +495,13 @@ void TFormConf::AfterLoad(const IniFile& ini, std::vector<std::string>& rejected
 
   // Side effects of the values just read.
   const int echo = SpinEditMaxEchoDelay.Value();
-  if (echo > 10 && echo < 1000 && links_.SetEchoTimerInterval) links_.SetEchoTimerInterval(echo);
+  if (echo > 10 && echo < 1000) singleTests_->SetEchoTimerInterval(echo);
   ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphReceivedSequence, {"FormGraphReceivedSequence"});
   ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphPacketDelays, {"FormGraphPacketDelays"});
   ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphReceivedPercentage, {"FormGraphReceivedPercentage"});
   ApplyPointsPerPage(SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval,
                      {"FormGraphJitterPerInterval", "FormGraphDelayPerInterval"});
-  if (links_.ApplyXPStyle) links_.ApplyXPStyle(CheckBoxUseXPStyle.Checked());
+  program_->ApplyXPStyle(CheckBoxUseXPStyle.Checked());
 }
 
 void TFormConf::Loaded() {
@@ -561,7 +564,7 @@ ProgramLogSettings TFormConf::LogSettings() const {
 }
 
 void TFormConf::PushLogSettings() {
-  if (links_.ApplyProgramLogSettings) links_.ApplyProgramLogSettings(LogSettings());
+  program_->ApplyProgramLogSettings(LogSettings());
 }
 
 // --- handlers ---
@@ -608,23 +611,21 @@ void TFormConf::BtnHelpClick() {
 }
 
 void TFormConf::CheckBoxAnimationClick() {
-  if (!links_.SetAnimationTimer) return;
-  links_.SetAnimationTimer(false);
-  if (CheckBoxAnimation.Checked() && links_.TestRunning && links_.TestRunning()) links_.SetAnimationTimer(true);
+  singleTests_->SetAnimationTimer(false);
+  if (CheckBoxAnimation.Checked() && singleTests_->TestRunning()) singleTests_->SetAnimationTimer(true);
 }
 
 void TFormConf::CheckBoxUseXPStyleChange() {
-  if (!settings_.Loading() && links_.ApplyXPStyle) links_.ApplyXPStyle(CheckBoxUseXPStyle.Checked());
+  if (!settings_.Loading()) program_->ApplyXPStyle(CheckBoxUseXPStyle.Checked());
 }
 
 void TFormConf::SpinEditMaxEchoDelayChange() {
   // While loading, only a value strictly between 10 and 1000 is taken (AfterLoad).
-  if (!settings_.Loading() && links_.SetEchoTimerInterval) links_.SetEchoTimerInterval(SpinEditMaxEchoDelay.Value());
+  if (!settings_.Loading()) singleTests_->SetEchoTimerInterval(SpinEditMaxEchoDelay.Value());
 }
 
 void TFormConf::ApplyPointsPerPage(const SpinEdit& spin, std::initializer_list<const char*> graphs) {
-  if (!links_.SetPointsPerPage) return;
-  for (const char* g : graphs) links_.SetPointsPerPage(g, spin.Value());
+  for (const char* g : graphs) graphs_->SetPointsPerPage(g, spin.Value());
 }
 
 void TFormConf::SpinEditMaxPointsPerPageGraphPacketDelaysChange() {
@@ -651,38 +652,40 @@ void TFormConf::SpinEditMaxPointsPerPageGraphReceivedSequenceChange() {
 }
 
 void TFormConf::BtnSetAllGraphicsSizesClick() {
-  if (links_.SetAllGraphicsSizes) {
-    links_.SetAllGraphicsSizes(SpinEditSetAllGraphicSizesWidth.Value(), SpinEditSetAllGraphicSizesHeight.Value());
+  if (graphs_->AllGraphicsSizesAvailable()) {
+    graphs_->SetAllGraphicsSizes(SpinEditSetAllGraphicSizesWidth.Value(), SpinEditSetAllGraphicSizesHeight.Value());
   }
 }
 
 void TFormConf::BtnViewLastResultsHTMLFileClick() {
-  if (links_.LastResultsFile && links_.OpenInBrowser) links_.OpenInBrowser(links_.LastResultsFile());
+  if (program_->LastResultsFileAvailable() && program_->BrowserAvailable()) {
+    program_->OpenInBrowser(program_->LastResultsFile());
+  }
 }
 
 void TFormConf::BtnViewLastResultsTextFileClick() {
-  if (!links_.LastResultsFile || !links_.OpenDocument) return;
-  std::string file = links_.LastResultsFile();
+  if (!program_->LastResultsFileAvailable() || !program_->DocumentsAvailable()) return;
+  std::string file = program_->LastResultsFile();
   const std::size_t dot = file.rfind('.');
   const std::size_t slash = file.rfind('/');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) file.resize(dot);
-  links_.OpenDocument(file + ".txt");
+  program_->OpenDocument(file + ".txt");
 }
 
 void TFormConf::BtnViewProgramLogClick() {
-  if (links_.OpenDocument) links_.OpenDocument(folders_.ProgramDir + "Corvameter.LOG");
+  if (program_->DocumentsAvailable()) program_->OpenDocument(folders_.ProgramDir + "Corvameter.LOG");
 }
 
 void TFormConf::BtnViewMemoryLogClick() {
-  if (!links_.OpenDocument) return;
+  if (!program_->DocumentsAvailable()) return;
   const LocalDateTime now = services_.clock.Now();
   char name[16];
   std::snprintf(name, sizeof name, "%04d-%02d.TXT", now.Year, now.Month);
-  links_.OpenDocument(folders_.ProgramDir + "LOGS/MemoryUsage/" + name);
+  program_->OpenDocument(folders_.ProgramDir + "LOGS/MemoryUsage/" + name);
 }
 
 void TFormConf::BtnEditTestTypesClick() {
-  if (links_.EditTestTypes) links_.EditTestTypes();
+  if (program_->EditTestTypesAvailable()) program_->EditTestTypes();
 }
 
 // --- distribution classes ---

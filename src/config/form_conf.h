@@ -5,8 +5,8 @@
 // Its controls are the settings: each stored control is registered with the settings
 // store under its section and key, and loading and saving walk them.
 //
-// Windows and actions of other parts reach it through FormConfLinks; a command whose
-// link is empty stays disabled and says so in its hint.
+// Windows and actions of other parts reach it through its ports (config/form_conf_ports.h);
+// a command whose window is not there stays disabled and says so in its hint.
 //
 // Window thread only.
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "common/scheduler.h"
 #include "common/services.h"
 #include "config/color_chooser.h"
+#include "config/form_conf_ports.h"
 #include "config/program_folders.h"
 #include "config/settings.h"
 #include "results/program_log.h"
@@ -36,40 +37,6 @@ enum class ConfPage {
   Echo,
   Alarms,
   Misc
-};
-
-struct FormConfLinks {
-  // Interval of the echo timer, ms.
-  std::function<void(int ms)> SetEchoTimerInterval;
-  // Points per page of a graph window ("FormGraphPacketDelays", ...).
-  std::function<void(const std::string& graphWindow, int points)> SetPointsPerPage;
-  // Gives the five time-course graph windows this size.
-  std::function<void(int width, int height)> SetAllGraphicsSizes;
-  // Shows a graph window modally so that the user can place it.
-  std::function<void(const std::string& graphWindow)> AdjustGraph;
-  std::function<void(bool on)> ApplyXPStyle;
-  // Stops the animation timer (false) or starts it (true).
-  std::function<void(bool run)> SetAnimationTimer;
-  // Whether the sender or the receiver is running a test.
-  std::function<bool()> TestRunning;
-  // The last results file (".htm"); empty when there is none.
-  std::function<std::string()> LastResultsFile;
-  std::function<bool(const std::string& target)> OpenInBrowser;
-  std::function<bool(const std::string& path)> OpenDocument;  // the desktop's handler
-  std::function<void()> EditTestTypes;
-  std::function<void()> SendTestEMail;
-  std::function<void()> PlayAlarmWav;
-  // The program log takes the switches of the Misc page.
-  std::function<void(const ProgramLogSettings& settings)> ApplyProgramLogSettings;
-  // The loopback measurement: whether it may start (the sender, receiver and test-sequence
-  // windows are all hidden); starting it (the sender set up for the measurement, the test
-  // with echo started to 127.0.0.1 through the adapter, or to "*Loopback*" without it;
-  // true when the sender runs); stopping it (sending stopped, sender and receiver windows
-  // closed); and the receiver's maximum-delay text.
-  std::function<bool()> LoopbackMeasurementPossible;
-  std::function<bool(bool withNetworkCard)> StartLoopbackMeasurement;
-  std::function<void()> StopLoopbackMeasurement;
-  std::function<std::string()> ReceiverMaxDelayText;
 };
 
 class TFormConf final : public Form {
@@ -184,7 +151,8 @@ class TFormConf final : public Form {
   // Set while a loopback measurement runs.
   bool MeasuringDelay = false;
 
-  void SetLinks(FormConfLinks links);
+  // The ports of the other parts; a null one is answered by TNoConfPorts.
+  void SetPorts(const TConfPorts& ports);
   void SetColorChooser(ColorChooser* chooser) { colorChooser_ = chooser; }
 
   ConfPage ActivePage() const { return page_; }
@@ -272,7 +240,10 @@ class TFormConf final : public Form {
   Services services_;
   TSettings& settings_;
   ProgramFolders folders_;
-  FormConfLinks links_;
+  TNoConfPorts none_;
+  TConfSingleTestsPort* singleTests_ = &none_;
+  TConfGraphsPort* graphs_ = &none_;
+  TConfProgramPort* program_ = &none_;
   ColorChooser* colorChooser_ = nullptr;
   ConfPage page_ = ConfPage::NetworkTests;
   // The password as read, and its stored form, so that an unchanged password is

@@ -88,14 +88,14 @@ void TGraphWindow::BtnLastPageClick() {
 }
 
 void TGraphWindow::BtnConfigClick() {
-  if (links_.ShowGraphicsConfig) links_.ShowGraphicsConfig();
+  conf_->ShowGraphicsConfig();
 }
 
 bool TGraphWindow::SaveGraphPageAsGif(const std::string& fileName, std::string& error) {
-  if (links_.Painter == nullptr) return NoPainter(error);
+  if (painter_ == nullptr) return NoPainter(error);
   const bool wasVisible = Visible();
   Show();
-  const bool saved = links_.Painter->SaveCanvasAsGif(*this, chart_.ChartName(), fileName, error);
+  const bool saved = painter_->SaveCanvasAsGif(*this, chart_.ChartName(), fileName, error);
   if (!wasVisible) Hide();
   return saved;
 }
@@ -105,12 +105,18 @@ bool TGraphWindow::SaveGraphPageAsBitmap(const std::string& fileName, std::strin
 }
 
 bool TGraphWindow::SaveChartAsBitmap(const std::string& fileName, std::string& error) {
-  if (links_.Painter == nullptr) return NoPainter(error);
-  return links_.Painter->SaveChartAsBitmap(*this, chart_.ChartName(), fileName, error);
+  if (painter_ == nullptr) return NoPainter(error);
+  return painter_->SaveChartAsBitmap(*this, chart_.ChartName(), fileName, error);
+}
+
+void TGraphWindow::SetPorts(const TGraphPorts& ports) {
+  receiver_ = ports.Receiver != nullptr ? ports.Receiver : &none_;
+  conf_ = ports.Conf != nullptr ? ports.Conf : &none_;
+  painter_ = ports.Painter;
 }
 
 bool TGraphWindow::GraphicsEnabled() const {
-  return !(links_.DisableAllGraphics && links_.DisableAllGraphics());
+  return !conf_->AllGraphicsDisabled();
 }
 
 std::string TGraphWindow::NowLabel() const {
@@ -122,11 +128,11 @@ double TGraphWindow::NowX() const {
 }
 
 std::string TGraphWindow::Source() const {
-  return links_.SourceText ? links_.SourceText() : std::string();
+  return receiver_->SourceText();
 }
 
 int TGraphWindow::Interval() const {
-  return links_.ReceiverInterval ? links_.ReceiverInterval() : 0;
+  return receiver_->ReceiverInterval();
 }
 
 void TGraphWindow::FinishAdd(std::string caption) {
@@ -310,8 +316,8 @@ void TFormGraphDelayAndJitterDistribution::SplitterMoved(int delayChartWidth) {
 
 bool TFormGraphDelayAndJitterDistribution::SaveChartAsBitmap(const TPieChart& chart, const std::string& fileName,
                                                              std::string& error) {
-  if (links_.Painter == nullptr) return NoPainter(error);
-  return links_.Painter->SaveChartAsBitmap(*this, chart.ChartName(), fileName, error);
+  if (painter_ == nullptr) return NoPainter(error);
+  return painter_->SaveChartAsBitmap(*this, chart.ChartName(), fileName, error);
 }
 
 // All windows -----------------------------------------------------------------------
@@ -323,13 +329,13 @@ TGraphWindows::TGraphWindows(const Clock& clock)
       JitterPerInterval(clock),
       DelayPerInterval(clock) {}
 
-void TGraphWindows::SetLinks(const TGraphLinks& links) {
+void TGraphWindows::SetPorts(const TGraphPorts& ports) {
   for (TGraphWindow* window : TimeGraphs()) {
-    window->SetLinks(links);
+    window->SetPorts(ports);
     // The reset captions name the receiver's interval, which the windows only now can read.
     if (window->Chart().PointCount() == 0) window->ResetGraph();
   }
-  DelayAndJitterDistribution.SetLinks(links);
+  DelayAndJitterDistribution.SetPorts(ports);
 }
 
 std::array<TGraphWindow*, 5> TGraphWindows::TimeGraphs() {

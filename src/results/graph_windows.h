@@ -4,9 +4,9 @@
 // from the start of the program; the receiver fills them while a test runs and the
 // single-test page writer saves their pages as pictures through a TGraphPainter.
 //
-// What the windows need of other parts of the program (settings, the receiver's source
-// and interval, the configuration window) reaches them through TGraphLinks, wired by the
-// program; an empty hook counts as "not there".
+// What the windows need of other parts of the program (the receiver's source and
+// interval, the configuration window) reaches them through their ports
+// (results/graph_ports.h), given by the program; a port not given counts as "not there".
 //
 // Window thread only.
 #include <array>
@@ -17,21 +17,10 @@
 #include "common/clock.h"
 #include "common/form.h"
 #include "results/graph_painter.h"
+#include "results/graph_ports.h"
 #include "results/graph_series.h"
 
 namespace corv {
-
-struct TGraphLinks {
-  // "Disable all Graphics" of the configuration window; empty: never disabled.
-  std::function<bool()> DisableAllGraphics;
-  // The receiver's SourceText (the measured station) and SpinEditReceiverInterval (s).
-  std::function<std::string()> SourceText;
-  std::function<int()> ReceiverInterval;
-  // Shows the configuration window on its page of graphics for time dependent course.
-  std::function<void()> ShowGraphicsConfig;
-  // Draws the charts into image files; without it saving fails with an error text.
-  TGraphPainter* Painter = nullptr;
-};
 
 // What the five time-graph windows share: the page box, the page commands, the
 // configuration button, the auto-update switch and the image saving.
@@ -53,8 +42,8 @@ class TGraphWindow : public Form {
   TTimeGraph& Chart() { return chart_; }
   const TTimeGraph& Chart() const { return chart_; }
 
-  void SetLinks(TGraphLinks links) { links_ = std::move(links); }
-  const TGraphLinks& Links() const { return links_; }
+  // The ports; a null one is answered by TNoGraphPorts.
+  void SetPorts(const TGraphPorts& ports);
   // The window's capacity setting as text (read at every value; empty counts as 1000).
   void SetCapacityText(std::function<std::string()> capacityText) { capacityText_ = std::move(capacityText); }
   int Capacity() const;
@@ -94,7 +83,10 @@ class TGraphWindow : public Form {
 
   const Clock& clock_;
   TTimeGraph chart_;
-  TGraphLinks links_;
+  TNoGraphPorts none_;
+  TGraphReceiverPort* receiver_ = &none_;
+  TGraphConfPort* conf_ = &none_;
+  TGraphPainter* painter_ = nullptr;
   std::function<std::string()> capacityText_;
 };
 
@@ -153,7 +145,8 @@ class TFormGraphDelayAndJitterDistribution final : public Form {
   TPieChart ChartDelayDistribution;
   TPieChart ChartJitterDistribution;
 
-  void SetLinks(TGraphLinks links) { links_ = std::move(links); }
+  // Only the painter is used here.
+  void SetPorts(const TGraphPorts& ports) { painter_ = ports.Painter; }
 
   // Counts of classes 1..20 with the classes' borders and colours.
   void ShowDelayDistribution(const TGraphClassCounts& counts, const TGraphClasses& classes);
@@ -171,7 +164,7 @@ class TFormGraphDelayAndJitterDistribution final : public Form {
   void FormHelp() const { ShowHelp(); }
 
  private:
-  TGraphLinks links_;
+  TGraphPainter* painter_ = nullptr;
   int delayWidth_ = 320;
 };
 
@@ -193,9 +186,9 @@ struct TGraphWindows {
   TFormGraphDelayAndJitterDistribution DelayAndJitterDistribution;
   TFormGIF FormGIF;
 
-  // Gives every window the same links; a time graph without points takes its reset
+  // Gives every window the same ports; a time graph without points takes its reset
   // caption anew (it may name the receiver's interval).
-  void SetLinks(const TGraphLinks& links);
+  void SetPorts(const TGraphPorts& ports);
   // The five time graphs in the order above.
   std::array<TGraphWindow*, 5> TimeGraphs();
 };

@@ -2,6 +2,7 @@
 
 #include "config/distribution_classes.h"
 #include "config/form_conf.h"
+#include "single/form_receive_pkts.h"
 
 namespace corv {
 
@@ -98,13 +99,6 @@ void ConnectGraphSettings(TGraphWindows& windows, TFormConf& conf) {
   windows.ReceivedPercentage.SetCapacityText(capacity(conf.SpinEditMaxPointsGraphReceivedPercentage));
   windows.JitterPerInterval.SetCapacityText(capacity(conf.SpinEditMaxPointsGraphJitterAndDelayPerInterval));
   windows.DelayPerInterval.SetCapacityText(capacity(conf.SpinEditMaxPointsGraphJitterAndDelayPerInterval));
-
-  const auto disabled = [&conf] { return conf.CheckBoxDisableAllGraphics.Checked(); };
-  for (TGraphWindow* window : windows.TimeGraphs()) {
-    TGraphLinks links = window->Links();
-    links.DisableAllGraphics = disabled;
-    window->SetLinks(std::move(links));
-  }
 }
 
 void ApplyGraphPointsPerPage(TGraphWindows& windows, const TFormConf& conf) {
@@ -123,6 +117,34 @@ bool SetGraphPointsPerPage(TGraphWindows& windows, const std::string& graphWindo
     }
   }
   return false;
+}
+
+std::string TGraphReceiverSource::SourceText() const {
+  return receiver_.Stats().SourceText;
+}
+
+int TGraphReceiverSource::ReceiverInterval() const {
+  return receiver_.SpinEditReceiverInterval.Value();
+}
+
+bool TGraphConfWindow::AllGraphicsDisabled() const {
+  return conf_.CheckBoxDisableAllGraphics.Checked();
+}
+
+void TGraphConfWindow::ShowGraphicsConfig() {
+  conf_.SetActivePage(ConfPage::GraphicsTime);
+  conf_.BringToFront();
+}
+
+void TConfGraphs::SetPointsPerPage(const std::string& graphWindow, int points) {
+  SetGraphPointsPerPage(windows_, graphWindow, points);
+}
+
+void TConfGraphs::SetAllGraphicsSizes(int width, int height) {
+  for (TGraphWindow* window : windows_.TimeGraphs()) {
+    window->SetWidth(width);
+    window->SetHeight(height);
+  }
 }
 
 }  // namespace corv

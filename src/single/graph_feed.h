@@ -1,16 +1,21 @@
 #pragma once
 // The receiver's graphs (TReceiverGraphs) drawn in the program's graph windows, and the
-// joints between those windows and the configuration window's settings.
+// joints between those windows and the receiver and configuration windows: the ports
+// the graph windows read the receiver and the configuration window through, the
+// configuration window's graphs' port (TConfGraphsPort) answered by the graph windows,
+// and its capacity settings.
 //
 // Window thread only.
 #include <string>
 
+#include "config/form_conf_ports.h"
 #include "results/graph_windows.h"
 #include "single/receiver_graphs.h"
 
 namespace corv {
 
 class TFormConf;
+class TFormReceivePkts;
 
 class TGraphFeed final : public TReceiverGraphs {
  public:
@@ -35,13 +40,54 @@ class TGraphFeed final : public TReceiverGraphs {
   TGraphWindows& windows_;
 };
 
+// What the graph windows read of the receiver: its source text and interval.
+class TGraphReceiverSource final : public TGraphReceiverPort {
+ public:
+  explicit TGraphReceiverSource(const TFormReceivePkts& receiver) : receiver_(receiver) {}
+
+  std::string SourceText() const override;
+  int ReceiverInterval() const override;
+
+ private:
+  const TFormReceivePkts& receiver_;
+};
+
+// What the graph windows ask of the configuration window: "Disable all Graphics", and
+// its page of graphics for time dependent course.
+class TGraphConfWindow final : public TGraphConfPort {
+ public:
+  explicit TGraphConfWindow(TFormConf& conf) : conf_(conf) {}
+
+  bool AllGraphicsDisabled() const override;
+  void ShowGraphicsConfig() override;
+
+ private:
+  TFormConf& conf_;
+};
+
+// The configuration window's commands to the graph windows: points per page of a named
+// window and the size of the five time graphs. Placing a graph needs a modal window of
+// the graph, which this version does not have: that command stays unavailable.
+class TConfGraphs final : public TConfGraphsPort {
+ public:
+  explicit TConfGraphs(TGraphWindows& windows) : windows_(windows) {}
+
+  void SetPointsPerPage(const std::string& graphWindow, int points) override;
+  bool AllGraphicsSizesAvailable() const override { return true; }
+  void SetAllGraphicsSizes(int width, int height) override;
+  bool AdjustGraphAvailable() const override { return false; }
+  void AdjustGraph(const std::string&) override {}
+
+ private:
+  TGraphWindows& windows_;
+};
+
 // The program-wide delay and jitter classes as the distribution pies take them.
 TGraphClasses DelayGraphClasses();
 TGraphClasses JitterGraphClasses();
 
-// Gives each time graph its capacity setting and every window "Disable all Graphics"
-// of the configuration window (both read when a value arrives). The other links
-// (receiver source and interval, painter, configuration page) stay as they are.
+// Gives each time graph its capacity setting of the configuration window (read when a
+// value arrives).
 void ConnectGraphSettings(TGraphWindows& windows, TFormConf& conf);
 // Every chart takes its points-per-page setting (after the settings were loaded).
 void ApplyGraphPointsPerPage(TGraphWindows& windows, const TFormConf& conf);

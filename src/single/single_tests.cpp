@@ -59,6 +59,22 @@ void TSingleTests::StopLoopbackMeasurement() {
   Sender.CloseSender();
 }
 
+std::string TSingleTests::ReceiverMaxDelayText() const {
+  return Receiver.LblMaxDelay.Caption();
+}
+
+void TSingleTests::SetEchoTimerInterval(int ms) {
+  Timers.SetEchoInterval(ms);
+}
+
+void TSingleTests::SetAnimationTimer(bool run) {
+  Timers.SetAnimationTimer(run);
+}
+
+bool TSingleTests::TestRunning() const {
+  return Sender.SenderRunning() || Receiver.Running();
+}
+
 void TSingleTests::Connect() {
   Receiver.Connect(&Timers, &Sender);
   Timers.Connect(&Receiver, &Sender, &local_);

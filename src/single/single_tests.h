@@ -3,12 +3,14 @@
 // frame records, file reception, animation), joined to each other through their ports,
 // with the ports of the rest of the program (main window, network configuration,
 // frame-number log, the results log of a test sequence, the scanner's table) given in
-// one place. The program and the lab build it the same way.
+// one place. The program and the lab build it the same way. It answers the
+// configuration window's questions of the single tests itself (TConfSingleTestsPort).
 //
 // Window thread only (the windows say which of their parts run elsewhere).
 #include <string>
 
 #include "common/services.h"
+#include "config/form_conf_ports.h"
 #include "config/local_network.h"
 #include "config/settings.h"
 #include "single/capture_access.h"
@@ -23,13 +25,13 @@ namespace corv {
 
 class TFormConf;
 
-class TSingleTests {
+class TSingleTests final : public TConfSingleTestsPort {
  public:
   // Every window of the single tests runs on services' clock and scheduler and asks
   // through its dialogs.
   TSingleTests(const Services& services, TCaptureAccess& access, TFormConf& conf, TSettings& settings,
                TLocalNetwork& local, const std::string& programDir);
-  ~TSingleTests();
+  ~TSingleTests() override;
   TSingleTests(const TSingleTests&) = delete;
   TSingleTests& operator=(const TSingleTests&) = delete;
 
@@ -53,9 +55,18 @@ class TSingleTests {
   // "Test with Echo" does and starts sending to 127.0.0.1 (this station, through the
   // adapter and its capture) or to "*Loopback*" (straight into the own receive path);
   // true when the sender runs. Stopping stops sending and closes both windows.
-  bool LoopbackMeasurementPossible() const;
-  bool StartLoopbackMeasurement(bool withNetworkCard);
-  void StopLoopbackMeasurement();
+  bool LoopbackMeasurementAvailable() const override { return true; }
+  bool LoopbackMeasurementPossible() const override;
+  bool StartLoopbackMeasurement(bool withNetworkCard) override;
+  void StopLoopbackMeasurement() override;
+  // The receiver's maximum delay as its label shows it.
+  std::string ReceiverMaxDelayText() const override;
+
+  // The echo timer's interval (ms) and the animation timer, as the configuration
+  // window sets them; a test runs while the sender sends or the receiver counts.
+  void SetEchoTimerInterval(int ms) override;
+  void SetAnimationTimer(bool run) override;
+  bool TestRunning() const override;
 
  private:
   void Connect();

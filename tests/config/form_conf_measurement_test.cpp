@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "config/fake_conf_ports.h"
 #include "config/form_conf.h"
 #include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
@@ -18,34 +19,23 @@ class LoopbackMeasurementTest : public ConfiguredWindowTest {
   void SetUp() override {
     ConfiguredWindowTest::SetUp();
     OpenConf();
-    FormConfLinks links;
-    links.LoopbackMeasurementPossible = [this] { return possible_; };
-    links.StartLoopbackMeasurement = [this](bool withCard) {
-      calls_.push_back(withCard ? "start with card" : "start without card");
-      return starts_;
-    };
-    links.StopLoopbackMeasurement = [this] { calls_.push_back("stop"); };
-    links.ReceiverMaxDelayText = [this] { return maxDelayText_; };
-    conf_->SetLinks(links);
+    conf_->SetPorts({&ports_, nullptr, nullptr});
   }
   void TearDown() override {
     conf_.reset();
     ConfiguredWindowTest::TearDown();
   }
 
-  bool possible_ = true;
-  bool starts_ = true;
-  std::string maxDelayText_ = "---";
-  std::vector<std::string> calls_;
+  RecordingConfPorts ports_;
 };
 
 TEST_F(LoopbackMeasurementTest, ButtonsOnlyWhileTheSingleTestWindowsAreClosed) {
-  possible_ = false;
+  ports_.MeasurementPossible = false;
   conf_->Show();
   EXPECT_FALSE(conf_->BtnDetermineMaxDelayWithNetworkCard.Enabled());
   EXPECT_EQ(conf_->BtnDetermineMaxDelayWithNetworkCard.Hint(), TFormConf::kMeasurementHint);
   conf_->Hide();
-  possible_ = true;
+  ports_.MeasurementPossible = true;
   conf_->Show();
   EXPECT_TRUE(conf_->BtnDetermineMaxDelayWithNetworkCard.Enabled());
   EXPECT_TRUE(conf_->BtnDetermineMaxDelayWithoutNetworkCard.Enabled());
@@ -65,8 +55,8 @@ TEST_F(LoopbackMeasurementTest, TenSecondsThenTheReceiversMaximumBecomesTheFigur
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    calls_.clear();
-    maxDelayText_ = c.text;
+    ports_.Calls.clear();
+    ports_.MaxDelayText = c.text;
     uint16_t& figure = c.withCard ? conf_->MaxDelayWithNetworkCard : conf_->MaxDelayWithoutNetworkCard;
     figure = c.before;
     Button& button =
@@ -79,10 +69,10 @@ TEST_F(LoopbackMeasurementTest, TenSecondsThenTheReceiversMaximumBecomesTheFigur
                                                       : "Corvameter: Checking system performance without network card");
     time_.Advance(9999);
     EXPECT_TRUE(conf_->MeasuringDelay);
-    EXPECT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(ports_.Calls.size(), 1u);
     time_.Advance(1);
     EXPECT_FALSE(conf_->MeasuringDelay);
-    EXPECT_EQ(calls_, (std::vector<std::string>{c.withCard ? "start with card" : "start without card", "stop"}));
+    EXPECT_EQ(ports_.Calls, (std::vector<std::string>{c.withCard ? "start with card" : "start without card", "stop"}));
     EXPECT_EQ(figure, c.after);
     const Label& value =
         c.withCard ? conf_->LblMaxDelayWithNetworkCardValue : conf_->LblMaxDelayWithoutNetworkCardValue;
@@ -94,13 +84,13 @@ TEST_F(LoopbackMeasurementTest, TenSecondsThenTheReceiversMaximumBecomesTheFigur
 }
 
 TEST_F(LoopbackMeasurementTest, ASenderThatDoesNotStartMeasuresNothing) {
-  starts_ = false;
+  ports_.MeasurementStarts = false;
   conf_->MaxDelayWithNetworkCard = 17;
   conf_->Show();
   conf_->BtnDetermineMaxDelayWithNetworkCard.Click();
   EXPECT_FALSE(conf_->MeasuringDelay);
   time_.Advance(20000);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"start with card", "stop"}));
+  EXPECT_EQ(ports_.Calls, (std::vector<std::string>{"start with card", "stop"}));
   EXPECT_EQ(conf_->MaxDelayWithNetworkCard, 17);
   EXPECT_EQ(conf_->LblMaxDelayWithNetworkCardDate.Caption(), "(--..--..----)");
 }

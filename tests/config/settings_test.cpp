@@ -10,6 +10,7 @@
 #include <map>
 
 #include "common/help.h"
+#include "config/fake_conf_ports.h"
 #include "config/form_conf.h"
 #include "config/start_parameters.h"
 #include "support/configured_window_fixture.h"
@@ -325,14 +326,11 @@ TEST_F(SettingsTest, PlacementsApplySizeOnlyToResizableWindows) {
 }
 
 TEST_F(SettingsTest, EchoDelayAndPagePointsTakeEffectOnLoad) {
-  std::vector<int> echo;
-  std::vector<std::pair<std::string, int>> points;
-  std::vector<bool> xp;
-  FormConfLinks links;
-  links.SetEchoTimerInterval = [&](int ms) { echo.push_back(ms); };
-  links.SetPointsPerPage = [&](const std::string& g, int n) { points.emplace_back(g, n); };
-  links.ApplyXPStyle = [&](bool on) { xp.push_back(on); };
-  conf_->SetLinks(links);
+  RecordingConfPorts ports;
+  std::vector<int>& echo = ports.EchoIntervals;
+  std::vector<std::pair<std::string, int>>& points = ports.PointsPerPage;
+  std::vector<bool>& xp = ports.XPStyle;
+  conf_->SetPorts(ports.Ports());
   const struct {
     const char* Stored;
     std::vector<int> Interval;
@@ -375,22 +373,72 @@ TEST_F(SettingsTest, MeasuredDelaysAndRecordNumberAreShown) {
 }
 
 TEST_F(SettingsTest, ProgramLogTakesTheMiscSwitches) {
-  ProgramLogSettings got;
-  int calls = 0;
-  FormConfLinks links;
-  links.ApplyProgramLogSettings = [&](const ProgramLogSettings& s) {
-    got = s;
-    ++calls;
-  };
-  conf_->SetLinks(links);
+  RecordingConfPorts ports;
+  conf_->SetPorts(ports.Ports());
   WriteFile(Ini(), "[Log]\nWriteDetailedProgramLog=0\nShowLogmessagesSender=1\n[Misc]\nMaxLogSize=300\n");
   settings_.LoadSettings();
-  EXPECT_GE(calls, 1);
-  EXPECT_FALSE(got.WriteDetailedProgramLog);
-  EXPECT_TRUE(got.ShowLogmessagesSender);
-  EXPECT_EQ(got.MaxLogSize, 300);
+  ASSERT_GE(ports.LogSettings.size(), 1u);
+  EXPECT_FALSE(ports.LogSettings.back().WriteDetailedProgramLog);
+  EXPECT_TRUE(ports.LogSettings.back().ShowLogmessagesSender);
+  EXPECT_EQ(ports.LogSettings.back().MaxLogSize, 300);
   conf_->CheckBoxDisableProgramLog.SetChecked(true);
-  EXPECT_TRUE(got.DisableProgramLog);
+  EXPECT_TRUE(ports.LogSettings.back().DisableProgramLog);
+}
+
+// A command whose window this version lacks stays disabled and says so; once a port
+// offers it, the button is enabled and its click reaches the port.
+TEST_F(SettingsTest, CommandsAreAvailableOnlyWhenTheirPortOffersThem) {
+  TFormConf& conf = *conf_;
+  Button* const commands[] = {&conf.BtnSetAllGraphicsSizes,
+                              &conf.BtnAdjustGraphPacketDelays,
+                              &conf.BtnViewLastResultsHTMLFile,
+                              &conf.BtnViewLastResultsTextFile,
+                              &conf.BtnViewProgramLog,
+                              &conf.BtnViewMemoryLog,
+                              &conf.BtnSendTestEMail,
+                              &conf.BtnPlayAlarmWav,
+                              &conf.BtnEditTestTypes};
+  RecordingConfPorts ports;
+  for (const bool offered : {false, true}) {
+    SCOPED_TRACE(offered ? "offered" : "not offered");
+    ports.Commands = offered;
+    ports.Calls.clear();
+    ports.Opened.clear();
+    conf.SetPorts(ports.Ports());
+    for (Button* b : commands) {
+      SCOPED_TRACE(b->Name());
+      EXPECT_EQ(b->Enabled(), offered);
+      if (!offered) {
+        EXPECT_EQ(b->Hint(), "Not available in this version.");
+      }
+    }
+    EXPECT_EQ(conf.BtnEditTestTypes.Hint(),
+              offered ? "Edit existing predefinded testtypes or add new ones" : "Not available in this version.");
+    ports.ResultsFile = "/r/Result.htm";
+    conf.SpinEditSetAllGraphicSizesWidth.SetValue(400);
+    conf.SpinEditSetAllGraphicSizesHeight.SetValue(300);
+    conf.BtnSetAllGraphicsSizesClick();
+    conf.BtnAdjustGraphPacketDelays.Click();
+    conf.BtnEditTestTypesClick();
+    conf.BtnSendTestEMail.Click();
+    conf.BtnPlayAlarmWav.Click();
+    conf.BtnViewLastResultsHTMLFileClick();
+    conf.BtnViewLastResultsTextFileClick();
+    conf.BtnViewProgramLogClick();
+    if (!offered) {
+      EXPECT_TRUE(ports.Calls.empty());
+      EXPECT_TRUE(ports.Opened.empty());
+      continue;
+    }
+    EXPECT_EQ(ports.Calls, (std::vector<std::string>{"sizes 400x300", "adjust FormGraphPacketDelays", "edit test types",
+                                                     "send test e-mail", "play alarm"}));
+    EXPECT_EQ(ports.Opened, (std::vector<std::string>{"browser: /r/Result.htm", "document: /r/Result.txt",
+                                                      "document: " + folders_.ProgramDir + "Corvameter.LOG"}));
+  }
+  // Without ports the "none" answers: nothing offered.
+  conf.SetPorts({});
+  EXPECT_FALSE(conf.BtnSetAllGraphicsSizes.Enabled());
+  EXPECT_FALSE(conf.BtnEditTestTypes.Enabled());
 }
 
 // --- the password ---

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "common/ui/form_binder.h"
+#include "results/fake_graph_ports.h"
 #include "support/services_fixture.h"
 
 namespace corv::testing {
@@ -83,11 +84,7 @@ class GraphViewsTest : public ServicesTest {
     ServicesTest::SetUp();
     windows_ = std::make_unique<TGraphWindows>(time_);
     views_ = std::make_unique<GraphViews>(*windows_);
-    TGraphLinks links;
-    links.SourceText = [] { return std::string("192.168.10.20"); };
-    links.ReceiverInterval = [] { return 10; };
-    links.Painter = views_.get();
-    windows_->SetLinks(links);
+    windows_->SetPorts(ports_.Ports(views_.get()));
   }
   void TearDown() override {
     views_.reset();
@@ -104,6 +101,7 @@ class GraphViewsTest : public ServicesTest {
 
   std::unique_ptr<TGraphWindows> windows_;
   std::unique_ptr<GraphViews> views_;
+  FakeGraphPorts ports_{"192.168.10.20", 10};
 };
 
 TEST_F(GraphViewsTest, EveryControlHasItsWidget) {

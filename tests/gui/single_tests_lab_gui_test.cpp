@@ -82,11 +82,8 @@ TEST_F(SingleTestsWindowsOnTheLab, GraphWindowsFillDuringARun) {
   TGraphWindows graphs{clock_};
   TGraphFeed feed(graphs);
   GraphViews views(graphs);
-  TGraphLinks links;
-  links.SourceText = [&] { return a.Receiver().Stats().SourceText; };
-  links.ReceiverInterval = [&] { return a.Receiver().SpinEditReceiverInterval.Value(); };
-  links.Painter = &views;
-  graphs.SetLinks(links);
+  TGraphReceiverSource receiver(a.Receiver());
+  graphs.SetPorts({&receiver, nullptr, &views});
   a.Receiver().SetGraphs(&feed);
   a.Receiver().SpinEditReceiverInterval.SetValue(1);  // an interval point every second
 

@@ -376,12 +376,7 @@ TEST_F(SingleTestsLab, HostNameDestinations) {
 TEST_F(SingleTestsLab, LoopbackMeasurementWithAndWithoutTheNetworkCard) {
   TFormConf& conf = *a_->Window.Conf;
   TSingleTests& tests = *a_->Tests;
-  FormConfLinks links;
-  links.LoopbackMeasurementPossible = [&] { return tests.LoopbackMeasurementPossible(); };
-  links.StartLoopbackMeasurement = [&](bool withCard) { return tests.StartLoopbackMeasurement(withCard); };
-  links.StopLoopbackMeasurement = [&] { tests.StopLoopbackMeasurement(); };
-  links.ReceiverMaxDelayText = [&] { return tests.Receiver.LblMaxDelay.Caption(); };
-  conf.SetLinks(links);
+  conf.SetPorts({&tests, nullptr, nullptr});
 
   for (const bool withCard : {true, false}) {
     SCOPED_TRACE(withCard ? "with network card" : "without network card");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/help.h"
+#include "results/fake_graph_ports.h"
 #include "support/services_fixture.h"
 
 namespace corv::testing {
@@ -45,13 +46,7 @@ class GraphWindowsTest : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    TGraphLinks links;
-    links.DisableAllGraphics = [this] { return disabled_; };
-    links.SourceText = [this] { return source_; };
-    links.ReceiverInterval = [this] { return interval_; };
-    links.ShowGraphicsConfig = [this] { ++configShown_; };
-    links.Painter = &painter_;
-    windows_.SetLinks(links);
+    windows_.SetPorts(ports_.Ports(&painter_));
     for (TGraphWindow* window : windows_.TimeGraphs()) {
       window->SetCapacityText([this] { return capacityText_; });
     }
@@ -70,17 +65,14 @@ class GraphWindowsTest : public ServicesTest {
 
   TGraphWindows windows_{time_};
   FakePainter painter_;
-  bool disabled_ = false;
-  std::string source_ = "192.168.1.20";
-  int interval_ = 10;
+  FakeGraphPorts ports_{"192.168.1.20", 10};
   std::string capacityText_ = "1000";
-  int configShown_ = 0;
 };
 
 TEST_F(GraphWindowsTest, ReceivedPercentageIsPlottedAsLoss) {
   auto& w = windows_.ReceivedPercentage;
-  EXPECT_EQ(w.Caption(), "% Loss (Interval: 10 sec)");  // from the links
-  interval_ = 5;
+  EXPECT_EQ(w.Caption(), "% Loss (Interval: 10 sec)");  // from the receiver's port
+  ports_.Interval = 5;
   w.ResetGraph();
   EXPECT_EQ(w.Caption(), "% Loss (Interval: 5 sec)");
   EXPECT_EQ(w.Chart().TitleLines().front(), "Percentage of received frame numbers");
@@ -204,7 +196,7 @@ TEST_F(GraphWindowsTest, DisabledGraphicsChangeNothingButResetsStillEmpty) {
   const std::string caption = w.Caption();
   const std::string title = w.Chart().TitleLines().front();
 
-  disabled_ = true;
+  ports_.Disabled = true;
   for (TGraphWindow* window : windows_.TimeGraphs()) {
     SCOPED_TRACE(window->Name());
     const size_t before = window->Chart().PointCount();
@@ -293,7 +285,7 @@ TEST_F(GraphWindowsTest, WindowsAreNamedStoredAndHelped) {
     e.window->BtnConfig.Click();
   }
   SetHelpOpener(nullptr);
-  EXPECT_EQ(configShown_, 5);
+  EXPECT_EQ(ports_.ConfigShown, 5);
 }
 
 TEST_F(GraphWindowsTest, SavingAPageDrawsItsChartAndKeepsTheWindowAsItWas) {
@@ -326,8 +318,7 @@ TEST_F(GraphWindowsTest, SavingAPageDrawsItsChartAndKeepsTheWindowAsItWas) {
   EXPECT_EQ(error, "disk full");
   EXPECT_FALSE(w.Visible());
 
-  TGraphLinks noPainter;
-  w.SetLinks(noPainter);
+  w.SetPorts(ports_.Ports(nullptr));
   error.clear();
   EXPECT_FALSE(w.SaveGraphPageAsBitmap(TempPath("y.bmp"), error));
   EXPECT_FALSE(error.empty());
@@ -349,7 +340,7 @@ TEST_F(GraphWindowsTest, DistributionWindowFillsItsPiesAndSplitsItsWidth) {
   TGraphClassCounts counts{};
   counts[2] = 3;
   counts[20] = 1;
-  disabled_ = true;  // the pies do not look at it
+  ports_.Disabled = true;  // the pies do not look at it
   w.ShowDelayDistribution(counts, classes);
   w.ShowJitterDistribution(TGraphClassCounts{}, classes);
   ASSERT_EQ(w.ChartDelayDistribution.Slices().size(), 2u);

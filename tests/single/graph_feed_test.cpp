@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "config/form_conf.h"
+#include "results/fake_graph_ports.h"
 #include "support/configured_window_fixture.h"
 #include "support/services_fixture.h"
 
@@ -16,17 +17,19 @@ class GraphFeedTest : public ConfiguredWindowTest {
   void SetUp() override {
     ConfiguredWindowTest::SetUp();
     OpenConf();
-    TGraphLinks links;
-    links.SourceText = [] { return std::string("00-11-22-33-44-55"); };
-    links.ReceiverInterval = [] { return 10; };
-    windows_.SetLinks(links);
+    confWindow_ = std::make_unique<TGraphConfWindow>(*conf_);
+    windows_.SetPorts({&receiver_, confWindow_.get(), nullptr});
     ConnectGraphSettings(windows_, *conf_);
   }
   void TearDown() override {
+    windows_.SetPorts({});
+    confWindow_.reset();
     conf_.reset();
     ConfiguredWindowTest::TearDown();
   }
 
+  FakeGraphPorts receiver_{"00-11-22-33-44-55", 10};
+  std::unique_ptr<TGraphConfWindow> confWindow_;
   TGraphWindows windows_{time_};
   TGraphFeed feed_{windows_};
 };
@@ -108,6 +111,12 @@ TEST_F(GraphFeedTest, ConfigurationSettingsGovernTheGraphs) {
   EXPECT_EQ(windows_.PacketDelays.Chart().Series(0).Points().back().Y, 59);
   EXPECT_EQ(windows_.ReceivedSequence.Chart().PointCount(), 0u);
   conf_->CheckBoxDisableAllGraphics.SetChecked(false);
+  // The configuration button of a graph opens the configuration window on its page of
+  // graphics for time dependent course.
+  conf_->SetActivePage(ConfPage::Misc);
+  windows_.PacketDelays.BtnConfigClick();
+  EXPECT_EQ(conf_->ActivePage(), ConfPage::GraphicsTime);
+  EXPECT_TRUE(conf_->Visible());
 
   // Points per page: all at once after loading, then each change as it happens.
   conf_->SpinEditMaxPointsPerPageGraphReceivedSequence.SetValue(20);
@@ -115,16 +124,28 @@ TEST_F(GraphFeedTest, ConfigurationSettingsGovernTheGraphs) {
   EXPECT_EQ(windows_.ReceivedSequence.Chart().PointsPerPage(), 20);
   EXPECT_EQ(windows_.PacketDelays.Chart().PointsPerPage(), 100);
 
-  FormConfLinks links;
-  links.SetPointsPerPage = [this](const std::string& window, int points) {
-    EXPECT_TRUE(SetGraphPointsPerPage(windows_, window, points)) << window;
-  };
-  conf_->SetLinks(links);
+  TConfGraphs confGraphs(windows_);
+  conf_->SetPorts({nullptr, &confGraphs, nullptr});
   conf_->SpinEditMaxPointsPerPageGraphJitterAndDelayPerInterval.SetValue(30);
   EXPECT_EQ(windows_.JitterPerInterval.Chart().PointsPerPage(), 30);
   EXPECT_EQ(windows_.DelayPerInterval.Chart().PointsPerPage(), 30);
   EXPECT_EQ(windows_.ReceivedPercentage.Chart().PointsPerPage(), 100);
   EXPECT_FALSE(SetGraphPointsPerPage(windows_, "FormGraphDelayAndJitterDistribution", 5));
+
+  // "Set all graphic sizes" sizes the five time graphs, not the distribution window;
+  // placing a graph has no window in this version.
+  const int distributionWidth = windows_.DelayAndJitterDistribution.Width();
+  conf_->SpinEditSetAllGraphicSizesWidth.SetValue(420);
+  conf_->SpinEditSetAllGraphicSizesHeight.SetValue(310);
+  ASSERT_TRUE(conf_->BtnSetAllGraphicsSizes.Enabled());
+  conf_->BtnSetAllGraphicsSizesClick();
+  for (TGraphWindow* window : windows_.TimeGraphs()) {
+    EXPECT_EQ(window->Width(), 420) << window->Name();
+    EXPECT_EQ(window->Height(), 310) << window->Name();
+  }
+  EXPECT_EQ(windows_.DelayAndJitterDistribution.Width(), distributionWidth);
+  EXPECT_FALSE(conf_->BtnAdjustGraphPacketDelays.Enabled());
+  conf_->SetPorts({});
 }
 
 }  // namespace

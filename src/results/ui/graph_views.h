@@ -124,7 +124,7 @@ class DistributionGraphView final : public QWidget {
 };
 
 // The views of all graph windows of the program, and the chart painter that the
-// window models draw their pictures with (set it as TGraphLinks::Painter).
+// window models draw their pictures with (give it as TGraphPorts::Painter).
 class GraphViews final : public TGraphPainter {
  public:
   explicit GraphViews(TGraphWindows& windows);
