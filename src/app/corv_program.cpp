@@ -25,9 +25,9 @@ bool IsFile(const std::string& path) {
 CorvProgram::CorvProgram(const Services& services, Desktop& desktop, const ProgramFolders& folders, CorvStart start,
                          RunKindUi& ui)
     : log_(services, folders.ProgramDir),
-      MainWindow(services),
-      NdisLog(services.clock),
-      FrameNumLog(services.dialogs),
+      mainWindow_(services),
+      ndisLog_(services.clock),
+      frameNumLog_(services.dialogs),
       services_(services),
       desktop_(desktop),
       folders_(folders),
@@ -43,13 +43,13 @@ CorvProgram::CorvProgram(const Services& services, Desktop& desktop, const Progr
 CorvProgram::~CorvProgram() {
   // The single tests stop their threads before the capture side goes away; the receiver
   // feeds the graphs until then.
-  SingleTests.reset();
+  singleTests_.reset();
   singleTestsHost_.reset();
-  GraphFeed.reset();
+  graphFeed_.reset();
   graphSettings_.clear();
-  Graphs.reset();
-  CaptureAccess.reset();
-  VantorDriver.reset();  // closes the adapter and ends the capture thread first
+  graphs_.reset();
+  captureAccess_.reset();
+  vantorDriver_.reset();  // closes the adapter and ends the capture thread first
   if (InstalledProgramLog() == &log_) InstallProgramLog(nullptr);
 }
 
@@ -63,33 +63,34 @@ void CorvProgram::CreateWindows() {
   // In the program's order, as far as this version has the windows: the adapter
   // component holder, the interface status, the frame-number log; the main window,
   // product information and program log exist as members already.
-  SnoopAdapter = std::make_unique<TFormSnoopAdapter>(services_, NdisLog);
-  Queues = std::make_unique<TFrameQueues>();
-  VantorDriver = std::make_unique<TFormVantorDriver>(services_, *SnoopAdapter, *Queues, Switches);
-  AdapterAccess = std::make_unique<TSnoopAdapterAccess>(*SnoopAdapter);
-  NetworkConfig = std::make_unique<TFormNetworkConfigSnoop>(services_, *AdapterAccess, OsIpConfig, Switches.Adapter,
-                                                            folders_.ProgramDir);
-  Conf = std::make_unique<TFormConf>(services_, Settings(), folders_);
-  CaptureAccess = std::make_unique<TVantorCaptureAccess>(*VantorDriver);
-  SingleTests = std::make_unique<TSingleTests>(services_, *CaptureAccess, *Conf, Settings(),
-                                               NetworkConfig->LocalNetwork, folders_.ProgramDir);
+  snoopAdapter_ = std::make_unique<TFormSnoopAdapter>(services_, ndisLog_);
+  queues_ = std::make_unique<TFrameQueues>();
+  vantorDriver_ = std::make_unique<TFormVantorDriver>(services_, *snoopAdapter_, *queues_, switches_);
+  adapterAccess_ = std::make_unique<TSnoopAdapterAccess>(*snoopAdapter_);
+  networkConfig_ = std::make_unique<TFormNetworkConfigSnoop>(services_, *adapterAccess_, osIpConfig_, switches_.Adapter,
+                                                             folders_.ProgramDir);
+  conf_ = std::make_unique<TFormConf>(services_, Settings(), folders_);
+  captureAccess_ = std::make_unique<TVantorCaptureAccess>(*vantorDriver_);
+  singleTests_ = std::make_unique<TSingleTests>(services_, *captureAccess_, *conf_, Settings(),
+                                                networkConfig_->LocalNetwork, folders_.ProgramDir);
   WireSingleTests();
-  Graphs = std::make_unique<TGraphWindows>(services_.clock);
-  GraphFeed = std::make_unique<TGraphFeed>(*Graphs);
-  SingleTests->Receiver.SetGraphs(GraphFeed.get());
+  graphs_ = std::make_unique<TGraphWindows>(services_.clock);
+  graphFeed_ = std::make_unique<TGraphFeed>(*graphs_);
+  singleTests_->Receiver.SetGraphs(graphFeed_.get());
   SetGraphPainter(nullptr);
-  for (Form* window : {static_cast<Form*>(&Graphs->ReceivedSequence), static_cast<Form*>(&Graphs->PacketDelays),
-                       static_cast<Form*>(&Graphs->ReceivedPercentage), static_cast<Form*>(&Graphs->JitterPerInterval),
-                       static_cast<Form*>(&Graphs->DelayPerInterval)}) {
+  for (Form* window :
+       {static_cast<Form*>(&graphs_->ReceivedSequence), static_cast<Form*>(&graphs_->PacketDelays),
+        static_cast<Form*>(&graphs_->ReceivedPercentage), static_cast<Form*>(&graphs_->JitterPerInterval),
+        static_cast<Form*>(&graphs_->DelayPerInterval)}) {
     SettingsClient client;
     client.Window = window;
     graphSettings_.push_back(Settings().Register(window->Name(), std::move(client)));
   }
   // The single tests answer the configuration window themselves; the program answers
   // for itself and the graph windows.
-  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *Graphs);
-  Conf->SetPorts({SingleTests.get(), &confPorts_->Graphs, &confPorts_->Program});
-  NetworkConfig->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { OsIpConfig.SetTexts(texts); };
+  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *graphs_);
+  conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
+  networkConfig_->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { osIpConfig_.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
   LinkNetworkConfigToRunKind();
   LinkMainWindow();
@@ -97,25 +98,25 @@ void CorvProgram::CreateWindows() {
 
 // The network configuration asks its questions in a modal window where there is one.
 void CorvProgram::LinkNetworkConfigToRunKind() {
-  NetworkConfig->ModalRunner = [this] { ui_.RunNetworkConfigModal(*NetworkConfig); };
+  networkConfig_->ModalRunner = [this] { ui_.RunNetworkConfigModal(*networkConfig_); };
 }
 
 void CorvProgram::LinkMainWindow() {
   MainWindowLinks links;
   links.ShowLog = [this] { log_.Window().BringToFront(); };
-  links.ShowProductInfo = [this] { ui_.ShowProductInfo(ProductInfo, 0); };
+  links.ShowProductInfo = [this] { ui_.ShowProductInfo(productInfo_, 0); };
   links.Exit = [this] { ui_.Exit(); };
-  links.ShowConfiguration = [this] { Conf->BringToFront(); };
+  links.ShowConfiguration = [this] { conf_->BringToFront(); };
   links.ShowNetworkConfiguration = [this] {
-    MainWindow.StopSingleTests();
-    ui_.RunNetworkConfigModal(*NetworkConfig);
+    mainWindow_.StopSingleTests();
+    ui_.RunNetworkConfigModal(*networkConfig_);
   };
   links.ShowInterfaceStatus = [this](bool shown) {
-    Switches.InterfaceStatusShown = shown;
+    switches_.InterfaceStatusShown = shown;
     if (shown) {
-      VantorDriver->BringToFront();
+      vantorDriver_->BringToFront();
     } else {
-      VantorDriver->Hide();
+      vantorDriver_->Hide();
     }
   };
   links.OpenInBrowser = [this](const std::string& target) { return services_.browser.Open(target); };
@@ -123,56 +124,56 @@ void CorvProgram::LinkMainWindow() {
   links.FileExists = [this](const std::string& path) { return desktop_.FileExists(path); };
   links.ProgramDir = folders_.ProgramDir;
   AddSingleTestLinks(links);
-  MainWindow.SetLinks(links);
+  mainWindow_.SetLinks(links);
 }
 
 TFormVantorDriver& CorvProgram::VantorDriverForm() {
-  assert(VantorDriver);
-  return *VantorDriver;
+  assert(vantorDriver_);
+  return *vantorDriver_;
 }
 
 TFormNetworkConfigSnoop& CorvProgram::NetworkConfigForm() {
-  assert(NetworkConfig);
-  return *NetworkConfig;
+  assert(networkConfig_);
+  return *networkConfig_;
 }
 
 TFormConf& CorvProgram::ConfForm() {
-  assert(Conf);
-  return *Conf;
+  assert(conf_);
+  return *conf_;
 }
 
 TSingleTests& CorvProgram::SingleTestForms() {
-  assert(SingleTests);
-  return *SingleTests;
+  assert(singleTests_);
+  return *singleTests_;
 }
 
 TGraphWindows& CorvProgram::GraphForms() {
-  assert(Graphs);
-  return *Graphs;
+  assert(graphs_);
+  return *graphs_;
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
-  if (!graphPorts_) graphPorts_ = std::make_unique<TCorvGraphPorts>(SingleTests->Receiver, *Conf);
-  Graphs->SetPorts({&graphPorts_->Receiver, &graphPorts_->Conf, painter});
-  ConnectGraphSettings(*Graphs, *Conf);
+  if (!graphPorts_) graphPorts_ = std::make_unique<TCorvGraphPorts>(singleTests_->Receiver, *conf_);
+  graphs_->SetPorts({&graphPorts_->Receiver, &graphPorts_->Conf, painter});
+  ConnectGraphSettings(*graphs_, *conf_);
 }
 
 void CorvProgram::WireSingleTests() {
-  singleTestsHost_ = std::make_unique<TCorvSingleTestsHost>(MainWindow, *NetworkConfig, ui_);
-  SingleTests->SetHost(singleTestsHost_->Ports(FrameNumLog));
+  singleTestsHost_ = std::make_unique<TCorvSingleTestsHost>(mainWindow_, *networkConfig_, ui_);
+  singleTests_->SetHost(singleTestsHost_->Ports(frameNumLog_));
 }
 
 void CorvProgram::AddSingleTestLinks(MainWindowLinks& links) {
-  if (!SingleTests) return;
-  links.Sender = &SingleTests->Sender;
-  links.Receiver = &SingleTests->Receiver;
-  links.AdapterOpen = [this] { return VantorDriver->AdapterOpen(); };
-  links.CloseAdapter = [this] { VantorDriver->CloseVantorAdapter(); };
+  if (!singleTests_) return;
+  links.Sender = &singleTests_->Sender;
+  links.Receiver = &singleTests_->Receiver;
+  links.AdapterOpen = [this] { return vantorDriver_->AdapterOpen(); };
+  links.CloseAdapter = [this] { vantorDriver_->CloseVantorAdapter(); };
   links.MinimizeApplication = [this] { ui_.MinimizeApplication(); };
   links.SetApplicationTitle = [this](const std::string& title) { ui_.SetApplicationTitle(title); };
-  links.OwnMacText = [this] { return MacToText(NetworkConfig->LocalNetwork.OwnMac); };
-  links.EchoedFrames = [this] { return Switches.Reception.EchoedFrames.load(); };
-  links.EchoOnlyModeFlag = &Switches.EchoOnly;
+  links.OwnMacText = [this] { return MacToText(networkConfig_->LocalNetwork.OwnMac); };
+  links.EchoedFrames = [this] { return switches_.Reception.EchoedFrames.load(); };
+  links.EchoOnlyModeFlag = &switches_.EchoOnly;
 }
 
 void CorvProgram::FormShow() {
@@ -181,28 +182,28 @@ void CorvProgram::FormShow() {
   Language().LanguageFileName = "ENG.INI";
   LoadLanguageTexts(services_.dialogs, true);
 
-  if (NetworkConfig) {
-    NetworkConfig->LanguageFileName = Language().LanguageFileName;
-    NetworkConfig->LanguageFile = folders_.ProgramDir + Language().LanguageFileName;
-    NetworkConfig->InitNetworkConfig();
+  if (networkConfig_) {
+    networkConfig_->LanguageFileName = Language().LanguageFileName;
+    networkConfig_->LanguageFile = folders_.ProgramDir + Language().LanguageFileName;
+    networkConfig_->InitNetworkConfig();
     log_.WriteDetailedLogLine("NDIS interface initialized.");
   }
 
   settingsFile_ = SettingsFileFromCommandLine(start_.Params);
   if (settingsFile_.empty()) settingsFile_ = folders_.ConfigDir + "CORV.INI";
   // First start is judged on the default settings file, whatever "/INI:" names.
-  MainWindow.FirstStart = !IsFile(folders_.ConfigDir + "CORV.INI");
-  if (Conf) {
+  mainWindow_.FirstStart = !IsFile(folders_.ConfigDir + "CORV.INI");
+  if (conf_) {
     Settings().SetSettingsFile(settingsFile_);
     Settings().LoadSettings();
-    if (Graphs) ApplyGraphPointsPerPage(*Graphs, *Conf);
+    if (graphs_) ApplyGraphPointsPerPage(*graphs_, *conf_);
   }
 
   log_.LoadTodaysProgramLog();
 
   const bool echo = HasEchoParameter(start_.Params);
   const std::optional<std::string> profile = ProfileParameter(start_.Params);
-  if (!start_.Headless) ui_.ShowProductInfo(ProductInfo, echo || profile ? 2500 : 0);
+  if (!start_.Headless) ui_.ShowProductInfo(productInfo_, echo || profile ? 2500 : 0);
 
   if (echo && timerStartEcho_) timerStartEcho_->Start();
 
@@ -218,12 +219,12 @@ void CorvProgram::FormShow() {
 }
 
 bool CorvProgram::ChooseAdapter(const std::string& interfaceName, std::string& error) {
-  if (!NetworkConfig) {
+  if (!networkConfig_) {
     error = "the adapters are not listed yet";
     return false;
   }
   TIPInfo info;
-  const TAdapterChoice choice = NetworkConfig->ChooseAdapterForRun(interfaceName, info);
+  const TAdapterChoice choice = networkConfig_->ChooseAdapterForRun(interfaceName, info);
   if (!choice.Ok) {
     error = choice.Error;
     return false;
@@ -234,17 +235,17 @@ bool CorvProgram::ChooseAdapter(const std::string& interfaceName, std::string& e
 
 void CorvProgram::TimerStartEchoTimer() {
   timerStartEcho_->Stop();
-  if (MainWindow.BtnEcho.Enabled()) {
-    MainWindow.BtnEcho.Click();
+  if (mainWindow_.BtnEcho.Enabled()) {
+    mainWindow_.BtnEcho.Click();
   } else {
     LogMessage(TLogEntryType::Prg_Warning, "", "Echo only mode is not available: there is no receiver.");
   }
 }
 
 void CorvProgram::FormClose() {
-  if (Conf && SaveSettingsAtClose) Settings().SaveSettings();
-  MainWindow.StopSingleTests();
-  if (SingleTests) SingleTests->Shutdown();
+  if (conf_ && saveSettingsAtClose_) Settings().SaveSettings();
+  mainWindow_.StopSingleTests();
+  if (singleTests_) singleTests_->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
   log_.WriteDetailedLogLine("Program closed.");

@@ -65,16 +65,16 @@ class CorvProgram {
   // false with the reason in error.
   bool ChooseAdapter(const std::string& interfaceName, std::string& error);
   // Whether shut-down saves the settings (not after a test run from the command line).
-  void SetSaveSettingsAtClose(bool save) { SaveSettingsAtClose = save; }
+  void SetSaveSettingsAtClose(bool save) { saveSettingsAtClose_ = save; }
   // Shut-down, in its fixed order.
   void FormClose();
 
   // The windows the run kinds' views attach to. Those held by pointer exist from
   // CreateWindows on.
-  TFormCorvameterMain& MainForm() { return MainWindow; }
+  TFormCorvameterMain& MainForm() { return mainWindow_; }
   ProgramLog& Log() { return log_; }
-  TFormNDISLog& NdisLogForm() { return NdisLog; }
-  TFormFrameNumLog& FrameNumLogForm() { return FrameNumLog; }
+  TFormNDISLog& NdisLogForm() { return ndisLog_; }
+  TFormFrameNumLog& FrameNumLogForm() { return frameNumLog_; }
   TFormVantorDriver& VantorDriverForm();
   TFormNetworkConfigSnoop& NetworkConfigForm();
   TFormConf& ConfForm();
@@ -99,31 +99,30 @@ class CorvProgram {
   void LinkNetworkConfigToRunKind();
   void LinkMainWindow();
 
-  // The windows keep the names that the wiring of the single tests uses.
   ProgramLog log_;
-  TFormCorvameterMain MainWindow;
-  TFormProductInfo ProductInfo;
+  TFormCorvameterMain mainWindow_;
+  TFormProductInfo productInfo_;
   // The capture side: the adapter component holder, the interface status window with
   // the dispatch, the frame queues and the flags the single tests share with them.
-  TFormNDISLog NdisLog;
-  TFormFrameNumLog FrameNumLog;
-  TCaptureSwitches Switches;
-  std::unique_ptr<TFrameQueues> Queues;
-  std::unique_ptr<TFormSnoopAdapter> SnoopAdapter;
-  std::unique_ptr<TFormVantorDriver> VantorDriver;
+  TFormNDISLog ndisLog_;
+  TFormFrameNumLog frameNumLog_;
+  TCaptureSwitches switches_;
+  std::unique_ptr<TFrameQueues> queues_;
+  std::unique_ptr<TFormSnoopAdapter> snoopAdapter_;
+  std::unique_ptr<TFormVantorDriver> vantorDriver_;
   // The network interface configuration and the operating system's view it compares with.
-  TAdapterListSource OsIpConfig;
-  std::unique_ptr<TSnoopAdapterAccess> AdapterAccess;
-  std::unique_ptr<TFormNetworkConfigSnoop> NetworkConfig;
+  TAdapterListSource osIpConfig_;
+  std::unique_ptr<TSnoopAdapterAccess> adapterAccess_;
+  std::unique_ptr<TFormNetworkConfigSnoop> networkConfig_;
   // The configuration window over the program's settings.
-  std::unique_ptr<TFormConf> Conf;
+  std::unique_ptr<TFormConf> conf_;
   // The single tests: sender, receiver, echo and the timer jobs.
-  std::unique_ptr<TVantorCaptureAccess> CaptureAccess;
-  std::unique_ptr<TSingleTests> SingleTests;
+  std::unique_ptr<TVantorCaptureAccess> captureAccess_;
+  std::unique_ptr<TSingleTests> singleTests_;
   // The graph windows and the receiver's feed into them.
-  std::unique_ptr<TGraphWindows> Graphs;
-  std::unique_ptr<TGraphFeed> GraphFeed;
-  bool SaveSettingsAtClose = true;
+  std::unique_ptr<TGraphWindows> graphs_;
+  std::unique_ptr<TGraphFeed> graphFeed_;
+  bool saveSettingsAtClose_ = true;
 
   Services services_;
   Desktop& desktop_;
