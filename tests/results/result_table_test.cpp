@@ -320,6 +320,13 @@ TEST_F(ResultTableTest, ColoursOfTheOtherColumns) {
     EXPECT_EQ(table_.GetResultCellColour(row, 26), colour) << percent;
     EXPECT_EQ(table_.GetResultCellColour(row, 27), colour) << percent;
   }
+  // A test without answer colours none of its figures, whatever they read.
+  AddTest("G.711 (20ms)", "No packet rcvd.", "0", "", "", "", "");
+  for (int c : {13, 15, 22, 23, 24, 25, 26, 27}) {
+    table_.SetCell(c, Current(), "900");
+    EXPECT_FALSE(table_.GetResultCellColour(Current(), c).has_value()) << c;
+  }
+  for (int c : {1, 2, 4}) EXPECT_EQ(table_.GetResultCellColour(Current(), c), kOrange) << c;
   // Header and summary rows keep the table's own colours.
   EXPECT_FALSE(table_.GetResultCellColour(0, 3).has_value());
   EXPECT_FALSE(table_.GetResultCellColour(table_.SummaryRow(), 3).has_value());
