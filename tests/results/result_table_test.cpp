@@ -52,6 +52,14 @@ TEST_F(ResultTableTest, ResetGivesAnEmptyHiddenTableWithTitlesOfTheDevice) {
   EXPECT_EQ(table_.GetResultCellHint(1, TResultRow::LossPercent), "Percentage of lost frames. ");
 }
 
+TEST_F(ResultTableTest, TimeRangeRunsFromTheSequenceStartToNow) {
+  table_.SequenceStartTime = {2006, 3, 15, 14, 30, 12, 0, 3};
+  const LocalDateTime now{2006, 3, 16, 2, 5, 9, 0, 4};
+  EXPECT_EQ(table_.UpdateTestTimeRange(now), now);
+  EXPECT_EQ(table_.Info.TestTimeRange, "15.03.2006 14:30:12 - 16.03.2006 02:05:09");
+  EXPECT_EQ(table_.Info.ResultSummary, "Testresult: ---");
+}
+
 TEST_F(ResultTableTest, ResetReappliesTheColumnChoiceOnlyWhenAsked) {
   for (bool shown : table_.ShownColumns()) EXPECT_TRUE(shown);
   table_.ResetResultTable(false);
