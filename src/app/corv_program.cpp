@@ -77,6 +77,9 @@ void CorvProgram::CreateWindows() {
   GraphFeed = std::make_unique<TGraphFeed>(*Graphs);
   SingleTests->Receiver.SetGraphs(GraphFeed.get());
   SetGraphPainter(nullptr);
+  // The decimal separator of the loss limits is the locale's, as the program starts.
+  TestTypeTable = std::make_unique<TTestTypeTable>(services_, folders_.ConfigDir + TTestTypeTable::FileName);
+  TestTypeEdit = std::make_unique<TFormTestTypeEdit>(services_, *TestTypeTable);
   for (Form* window : {static_cast<Form*>(&Graphs->ReceivedSequence), static_cast<Form*>(&Graphs->PacketDelays),
                        static_cast<Form*>(&Graphs->ReceivedPercentage), static_cast<Form*>(&Graphs->JitterPerInterval),
                        static_cast<Form*>(&Graphs->DelayPerInterval)}) {
@@ -212,6 +215,9 @@ void CorvProgram::FormShow() {
     log_.WriteDetailedLogLine("NDIS interface initialized.");
   }
 
+  // Before the settings: they name test types.
+  if (TestTypeTable) TestTypeTable->LoadTestTypes();
+
   settingsFile_ = SettingsFileFromCommandLine(start_.Params);
   if (settingsFile_.empty()) settingsFile_ = folders_.ConfigDir + "CORV.INI";
   // First start is judged on the default settings file, whatever "/INI:" names.
@@ -256,6 +262,20 @@ bool CorvProgram::ChooseAdapter(const std::string& interfaceName, std::string& e
   return true;
 }
 
+TTestTypeTable& CorvProgram::TestTypes() {
+  assert(TestTypeTable);
+  return *TestTypeTable;
+}
+
+TFormTestTypeEdit& CorvProgram::TestTypeEditForm() {
+  assert(TestTypeEdit);
+  return *TestTypeEdit;
+}
+
+void CorvProgram::EditTestTypes() {
+  if (TestTypeEdit) TestTypeEdit->ShowModal();
+}
+
 void CorvProgram::TimerStartEchoTimer() {
   timerStartEcho_->Stop();
   if (MainWindow.BtnEcho.Enabled()) {
@@ -270,6 +290,7 @@ void CorvProgram::FormClose() {
   MainWindow.StopSingleTests();
   if (SingleTests) SingleTests->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();
+  if (TestTypeTable && TestTypeTable->Modified()) TestTypeTable->SaveTestTypes();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
   log_.WriteDetailedLogLine("Program closed.");
   log_.SaveProgramLogDay(services_.clock.Now());

@@ -30,6 +30,8 @@
 #include "packet/snoop_adapter.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
+#include "sequences/form_test_type_edit.h"
+#include "sequences/test_types.h"
 #include "single/capture_access.h"
 #include "single/graph_feed.h"
 #include "single/single_tests.h"
@@ -80,6 +82,13 @@ class CorvProgram {
   // pictures for the test from the command line).
   TSingleTests& SingleTestForms();
   TGraphWindows& GraphForms();
+  // The table of test types (its limit checks judge the results) and its editor.
+  TTestTypeTable& TestTypes();
+  TFormTestTypeEdit& TestTypeEditForm();
+  // Opens the test-type editor modally and returns when it is closed: what the
+  // configuration window's "Edit Test Types", the sequence editor's "Edit Testtypes" and
+  // the generator's test-type button do.
+  void EditTestTypes();
 
   // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
   const std::string& SettingsFile() const { return settingsFile_; }
@@ -121,6 +130,9 @@ class CorvProgram {
   // The graph windows and the receiver's feed into them.
   std::unique_ptr<TGraphWindows> Graphs;
   std::unique_ptr<TGraphFeed> GraphFeed;
+  // The test types ("TEST_TYPES.CSV" in the configuration folder) and their editor.
+  std::unique_ptr<TTestTypeTable> TestTypeTable;
+  std::unique_ptr<TFormTestTypeEdit> TestTypeEdit;
   bool SaveSettingsAtClose = true;
 
   Services services_;
