@@ -78,6 +78,9 @@ void CorvProgram::CreateWindows() {
   graphFeed_ = std::make_unique<TGraphFeed>(*graphs_);
   singleTests_->Receiver.SetGraphs(graphFeed_.get());
   SetGraphPainter(nullptr);
+  // The decimal separator of the loss limits is the locale's, as the program starts.
+  testTypes_ = std::make_unique<TTestTypeTable>(services_, folders_.ConfigDir + TTestTypeTable::FileName);
+  testTypeEdit_ = std::make_unique<TFormTestTypeEdit>(services_, *testTypes_);
   for (Form* window :
        {static_cast<Form*>(&graphs_->ReceivedSequence), static_cast<Form*>(&graphs_->PacketDelays),
         static_cast<Form*>(&graphs_->ReceivedPercentage), static_cast<Form*>(&graphs_->JitterPerInterval),
@@ -88,7 +91,7 @@ void CorvProgram::CreateWindows() {
   }
   // The single tests answer the configuration window themselves; the program answers
   // for itself and the graph windows.
-  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *graphs_);
+  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *testTypeEdit_, *graphs_);
   conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
   networkConfig_->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { osIpConfig_.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
@@ -189,6 +192,9 @@ void CorvProgram::FormShow() {
     log_.WriteDetailedLogLine("NDIS interface initialized.");
   }
 
+  // Before the settings: they name test types.
+  if (testTypes_) testTypes_->LoadTestTypes();
+
   settingsFile_ = SettingsFileFromCommandLine(start_.Params);
   if (settingsFile_.empty()) settingsFile_ = folders_.ConfigDir + "CORV.INI";
   // First start is judged on the default settings file, whatever "/INI:" names.
@@ -233,6 +239,16 @@ bool CorvProgram::ChooseAdapter(const std::string& interfaceName, std::string& e
   return true;
 }
 
+TTestTypeTable& CorvProgram::TestTypes() {
+  assert(testTypes_);
+  return *testTypes_;
+}
+
+TFormTestTypeEdit& CorvProgram::TestTypeEditForm() {
+  assert(testTypeEdit_);
+  return *testTypeEdit_;
+}
+
 void CorvProgram::TimerStartEchoTimer() {
   timerStartEcho_->Stop();
   if (mainWindow_.BtnEcho.Enabled()) {
@@ -247,6 +263,7 @@ void CorvProgram::FormClose() {
   mainWindow_.StopSingleTests();
   if (singleTests_) singleTests_->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();
+  if (testTypes_ && testTypes_->Modified()) testTypes_->SaveTestTypes();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
   log_.WriteDetailedLogLine("Program closed.");
   log_.SaveProgramLogDay(services_.clock.Now());

@@ -30,6 +30,8 @@
 #include "packet/snoop_adapter.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
+#include "sequences/form_test_type_edit.h"
+#include "sequences/test_types.h"
 #include "single/capture_access.h"
 #include "single/graph_feed.h"
 #include "single/single_tests.h"
@@ -82,6 +84,9 @@ class CorvProgram {
   // pictures for the test from the command line).
   TSingleTests& SingleTestForms();
   TGraphWindows& GraphForms();
+  // The table of test types (its limit checks judge the results) and its editor.
+  TTestTypeTable& TestTypes();
+  TFormTestTypeEdit& TestTypeEditForm();
 
   // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
   const std::string& SettingsFile() const { return settingsFile_; }
@@ -122,6 +127,9 @@ class CorvProgram {
   // The graph windows and the receiver's feed into them.
   std::unique_ptr<TGraphWindows> graphs_;
   std::unique_ptr<TGraphFeed> graphFeed_;
+  // The test types ("TEST_TYPES.CSV" in the configuration folder) and their editor.
+  std::unique_ptr<TTestTypeTable> testTypes_;
+  std::unique_ptr<TFormTestTypeEdit> testTypeEdit_;
   bool saveSettingsAtClose_ = true;
 
   Services services_;

@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <cctype>
+#include <clocale>
 
 namespace corv {
 
@@ -156,6 +157,14 @@ std::string PadRight(std::string_view text, std::size_t width) {
   const std::size_t len = Utf8Length(text);
   if (len < width) out.append(width - len, ' ');
   return out;
+}
+
+char LocaleDecimalSeparator() {
+  const std::lconv* conv = std::localeconv();
+  if (conv && conv->decimal_point && conv->decimal_point[0] != '\0' && conv->decimal_point[1] == '\0') {
+    return conv->decimal_point[0];
+  }
+  return '.';
 }
 
 }  // namespace corv

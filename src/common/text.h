@@ -39,4 +39,8 @@ std::string PadLeft(std::string_view text, std::size_t width);
 // Left-aligns text in a field of width characters (never cuts).
 std::string PadRight(std::string_view text, std::size_t width);
 
+// The decimal separator of the C library's current locale ('.' when it names none or
+// one of more than one character).
+char LocaleDecimalSeparator();
+
 }  // namespace corv

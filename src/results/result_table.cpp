@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 
@@ -183,12 +182,6 @@ std::string ResultOutcomeText(std::string_view text) {
     }
   }
   return std::string(text);
-}
-
-char LocaleDecimalSeparator() {
-  const std::lconv* conv = std::localeconv();
-  if (conv == nullptr || conv->decimal_point == nullptr || conv->decimal_point[0] == '\0') return '.';
-  return conv->decimal_point[0];
 }
 
 TResultTable::TResultTable(TTestTypeLimits& limits, const TResultSettings& settings)

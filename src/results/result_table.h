@@ -99,9 +99,6 @@ struct TRowJudgement {
 // A colour as 0xRRGGBB.
 using TResultColour = std::optional<uint32_t>;
 
-// The decimal separator of the C library's current locale.
-char LocaleDecimalSeparator();
-
 class TResultTable {
  public:
   // limits and settings must outlive the table. The table starts empty (reset without

@@ -119,8 +119,9 @@ TFormReceivePkts::TFormReceivePkts(const Services& services, TCaptureAccess& acc
       {&BtnGraphDelayPerInterval, TReceiverGraph::DelayPerInterval},
       {&BtnGraphDelayAndJitterDistribution, TReceiverGraph::DelayAndJitterDistribution}};
   for (const auto& [button, graph] : graphButtons) {
-    button->OnClick = [this, graph] {
-      if (graphs_ != nullptr) graphs_->OpenGraph(graph);
+    // Copied by name: clang before 16 cannot capture a structured binding.
+    button->OnClick = [this, which = graph] {
+      if (graphs_ != nullptr) graphs_->OpenGraph(which);
     };
   }
 

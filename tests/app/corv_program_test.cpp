@@ -317,6 +317,37 @@ TEST_F(CorvProgramTest, CreatedWindowsLinkTheMainWindowAndAskTheRunKind) {
   EXPECT_TRUE(program->SingleTestForms().Sender.Visible());
 }
 
+// The test types are read at start, before the settings, and written at the end only
+// when they were changed; the editor is opened through the program.
+TEST_F(CorvProgramTest, TestTypesAreLoadedAtStartAndSavedAtTheEndWhenModified) {
+  const std::string file = folders_.ConfigDir + "TEST_TYPES.CSV";
+  // Written by hand: the program would write the packet length as "60".
+  const std::string typed = "header\r\nHand made,060,20,14,160,100,2.5\r\n";
+  WriteFile(file, typed);
+  {
+    auto program = Start({});
+    program->CreateWindows();
+    program->FormShow();
+    EXPECT_EQ(program->TestTypes().TestTypeNames(), std::vector<std::string>{"Hand made"});
+    EXPECT_EQ(program->TestTypes().GetTestTypePacketLength("hand made"), 60);
+    program->FormClose();
+    EXPECT_EQ(ReadFile(file), typed);
+  }
+  auto program = Start({});
+  program->CreateWindows();
+  program->FormShow();
+  // The configuration window's "Edit Test Types" opens the editor (no view here: it is only shown).
+  ASSERT_TRUE(program->ConfForm().BtnEditTestTypes.Enabled());
+  program->ConfForm().BtnEditTestTypes.Click();
+  ASSERT_TRUE(program->TestTypeEditForm().Visible());
+  program->TestTypeEditForm().BtnAddNewTestType.Click();
+  program->TestTypeEditForm().Hide();
+  program->FormClose();
+  EXPECT_EQ(ReadFile(file),
+            "Test-Name,Packet Length,Delay,Max. Gap for pseudo loss,Limit Avg. Delay (msec),Limit Avg. Jitter (msec),"
+            "Limit Loss (%)\r\nHand made,60,20,14,160,100,2.5\r\n,100,100,0,0,0,0\r\n");
+}
+
 TEST_F(CorvProgramTest, EntryCommandsOfTheSingleTests) {
   auto program = Start({});
   TFormCorvameterMain& w = program->MainForm();

@@ -63,6 +63,7 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   senderView_ = std::make_unique<FormSendPktsView>(tests.Sender, parent);
   receiverView_ = std::make_unique<FormReceivePktsView>(tests.Receiver, parent);
   determineDelayView_ = std::make_unique<FormDetermineDelayView>(tests.DetermineDelayWindow, parent);
+  testTypeEditView_ = std::make_unique<FormTestTypeEditView>(program.TestTypeEditForm(), parent);
 }
 
 // The other windows with a stored place take it (the configuration window registers its own).
@@ -115,6 +116,7 @@ void DesktopRun::StartUpDone() {
 void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
+  testTypeEditView_.reset();
   determineDelayView_.reset();
   receiverView_.reset();
   senderView_.reset();

@@ -21,6 +21,7 @@
 #include "packet/ui/form_ndis_log_view.h"
 #include "packet/ui/form_vantor_driver_view.h"
 #include "results/ui/form_log_view.h"
+#include "sequences/ui/form_test_type_edit_view.h"
 #include "single/ui/form_determine_delay_view.h"
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
@@ -62,6 +63,7 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormSendPktsView> senderView_;
   std::unique_ptr<FormReceivePktsView> receiverView_;
   std::unique_ptr<FormDetermineDelayView> determineDelayView_;
+  std::unique_ptr<FormTestTypeEditView> testTypeEditView_;
   std::vector<std::pair<std::string, std::unique_ptr<WidgetPlacement>>> placements_;
   // Answers start-up's questions while a screenshot run ends by itself.
   QTimer closer_;
