@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/language_texts.h"
+#include "app/results_windows.h"
 #include "app/single_tests_host.h"
 #include "app/window_ports.h"
 #include "config/settings.h"
@@ -48,6 +49,7 @@ CorvProgram::~CorvProgram() {
   graphFeed_.reset();
   graphSettings_.clear();
   graphs_.reset();
+  results_.reset();
   captureAccess_.reset();
   vantorDriver_.reset();  // closes the adapter and ends the capture thread first
   if (InstalledProgramLog() == &log_) InstallProgramLog(nullptr);
@@ -88,7 +90,10 @@ void CorvProgram::CreateWindows() {
   }
   // The single tests answer the configuration window themselves; the program answers
   // for itself and the graph windows.
-  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *graphs_);
+  // The results windows, before the configuration window's ports that show their files.
+  results_ = std::make_unique<TCorvResults>(services_, *conf_, Settings(), nullptr);
+
+  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *graphs_, &results_->Window(), services_.browser, desktop_);
   conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
   networkConfig_->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { osIpConfig_.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
@@ -150,6 +155,11 @@ TSingleTests& CorvProgram::SingleTestForms() {
 TGraphWindows& CorvProgram::GraphForms() {
   assert(graphs_);
   return *graphs_;
+}
+
+TFormProfileResults& CorvProgram::ResultsForm() {
+  assert(results_);
+  return results_->Window();
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {

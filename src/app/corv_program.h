@@ -28,6 +28,7 @@
 #include "packet/form_vantor_driver.h"
 #include "packet/frame_queues.h"
 #include "packet/snoop_adapter.h"
+#include "results/form_profile_results.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
 #include "single/capture_access.h"
@@ -37,6 +38,7 @@
 namespace corv {
 
 class TCorvSingleTestsHost;
+class TCorvResults;
 struct TCorvConfPorts;
 struct TCorvGraphPorts;
 
@@ -82,6 +84,9 @@ class CorvProgram {
   // pictures for the test from the command line).
   TSingleTests& SingleTestForms();
   TGraphWindows& GraphForms();
+
+  // The results window with its column chooser and print setup.
+  TFormProfileResults& ResultsForm();
 
   // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
   const std::string& SettingsFile() const { return settingsFile_; }
@@ -135,6 +140,9 @@ class CorvProgram {
   std::unique_ptr<TCorvConfPorts> confPorts_;
   std::unique_ptr<TCorvGraphPorts> graphPorts_;
   std::vector<SettingsRegistration> graphSettings_;
+
+  // The results windows and the settings they obey.
+  std::unique_ptr<TCorvResults> results_;
 };
 
 }  // namespace corv
