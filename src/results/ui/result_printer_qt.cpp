@@ -28,6 +28,8 @@ ResultPrinterQt::ResultPrinterQt(TResultTable& table, bool headless)
     : table_(table), headless_(headless), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   // A results table is wide: landscape unless the user chooses otherwise.
   printer_->setPageOrientation(QPageLayout::Landscape);
+  // Margins are set and shown in millimetres.
+  printer_->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 }
 
 ResultPrinterQt::~ResultPrinterQt() = default;
