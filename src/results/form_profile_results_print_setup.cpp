@@ -1,5 +1,8 @@
 #include "results/form_profile_results_print_setup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "results/program_log.h"
 #include "results/result_file_names.h"
 
@@ -113,6 +116,15 @@ void TFormProfileResultsPrintSetup::BtnPrintClick() {
   const std::optional<std::string> chosen = services_.dialogs.SaveFile(options);
   const std::string path = chosen ? *chosen : proposed;
   if (!chosen && !printer_->Headless()) return;
+  if (!chosen) {
+    // The run's folder is made when its results are first saved; a printout may come first.
+    std::error_code ec;
+    std::filesystem::create_directories(FolderPart(path), ec);
+    if (ec) {
+      services_.dialogs.Error("Cannot create directory for the printout: \"" + FolderPart(path) + "\"");
+      return;
+    }
+  }
   if (!printer_->PrintToPdf(Job(), path, error)) {
     services_.dialogs.Error(error);
     return;

@@ -254,3 +254,22 @@ TEST_F(ResultsViewsTest, APrintoutToPdfHasPagesTheHeaderOnEachAndTheColours) {
 
 }  // namespace
 }  // namespace corv::testing
+
+namespace corv::testing {
+namespace {
+
+TEST_F(ResultsViewsTest, AHeadlessStationWithoutPrinterWritesThePdfBesideTheResultsPage) {
+  ResultPrinterQt headless(form_->Table, true);
+  if (headless.HasPrinter()) GTEST_SKIP() << "this station has a printer";
+  form_->SetPrinter(&headless);
+  form_->PrintSetupForm.Show();
+  form_->PrintSetupForm.BtnPrintClick();  // the save dialog is cancelled: nobody to ask
+  const std::string pdf = ChangeFileExt(form_->GetResultsFileName(), ".pdf");
+  ASSERT_TRUE(fs::is_regular_file(pdf)) << pdf;
+  const QString text = RunTool(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("Name of Test-Sequence: Site 1")));
+  form_->SetPrinter(printer_.get());
+}
+
+}  // namespace
+}  // namespace corv::testing
