@@ -12,6 +12,9 @@ packages=(
   # graphs: Qt Charts, GIF files (giflib), and an independent reader of the pictures;
   # Qt6Charts' CMake package needs Qt6OpenGL's, which qt6-charts-dev does not pull in
   qt6-charts-dev libqt6opengl6-dev libgif-dev imagemagick
+  # printing the results table: Qt6PrintSupport's CMake package comes with qt6-base-dev;
+  # the tests read the PDF printouts back with pdftotext and pdftoppm
+  poppler-utils
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
@@ -22,7 +25,7 @@ packages=(
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # the programs at run time
-  libqt6widgets6 libpcap0.8 libssl3 xdg-utils
+  libqt6widgets6 libqt6printsupport6 libpcap0.8 libssl3 xdg-utils
 )
 
 missing=()

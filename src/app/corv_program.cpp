@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/language_texts.h"
+#include "app/results_windows.h"
 #include "app/single_tests_host.h"
 #include "app/window_ports.h"
 #include "config/settings.h"
@@ -48,6 +49,7 @@ CorvProgram::~CorvProgram() {
   graphFeed_.reset();
   graphSettings_.clear();
   graphs_.reset();
+  results_.reset();
   captureAccess_.reset();
   vantorDriver_.reset();  // closes the adapter and ends the capture thread first
   if (InstalledProgramLog() == &log_) InstallProgramLog(nullptr);
@@ -91,7 +93,12 @@ void CorvProgram::CreateWindows() {
   }
   // The single tests answer the configuration window themselves; the program answers
   // for itself and the graph windows.
-  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *testTypeEdit_, *graphs_);
+  // The results windows, before the configuration window's ports that show their files;
+  // they judge through the test types.
+  results_ = std::make_unique<TCorvResults>(services_, *conf_, Settings(), testTypes_.get());
+
+  confPorts_ = std::make_unique<TCorvConfPorts>(log_, *testTypeEdit_, *graphs_, &results_->Window(), services_.browser,
+                                                desktop_);
   conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
   networkConfig_->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { osIpConfig_.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
@@ -153,6 +160,11 @@ TSingleTests& CorvProgram::SingleTestForms() {
 TGraphWindows& CorvProgram::GraphForms() {
   assert(graphs_);
   return *graphs_;
+}
+
+TFormProfileResults& CorvProgram::ResultsForm() {
+  assert(results_);
+  return results_->Window();
 }
 
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {

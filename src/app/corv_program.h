@@ -28,6 +28,7 @@
 #include "packet/form_vantor_driver.h"
 #include "packet/frame_queues.h"
 #include "packet/snoop_adapter.h"
+#include "results/form_profile_results.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
 #include "sequences/form_test_type_edit.h"
@@ -39,6 +40,7 @@
 namespace corv {
 
 class TCorvSingleTestsHost;
+class TCorvResults;
 struct TCorvConfPorts;
 struct TCorvGraphPorts;
 
@@ -87,6 +89,9 @@ class CorvProgram {
   // The table of test types (its limit checks judge the results) and its editor.
   TTestTypeTable& TestTypes();
   TFormTestTypeEdit& TestTypeEditForm();
+
+  // The results window with its column chooser and print setup.
+  TFormProfileResults& ResultsForm();
 
   // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
   const std::string& SettingsFile() const { return settingsFile_; }
@@ -143,6 +148,9 @@ class CorvProgram {
   std::unique_ptr<TCorvConfPorts> confPorts_;
   std::unique_ptr<TCorvGraphPorts> graphPorts_;
   std::vector<SettingsRegistration> graphSettings_;
+
+  // The results windows and the settings they obey.
+  std::unique_ptr<TCorvResults> results_;
 };
 
 }  // namespace corv

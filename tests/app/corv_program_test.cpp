@@ -426,3 +426,53 @@ TEST(ExceptionText, LineBreaksBecomeBlanks) {
 
 }  // namespace
 }  // namespace corv::testing
+
+namespace corv::testing {
+namespace {
+
+// The results windows: created with the others, obeying the configuration window's
+// results settings, their keys stored with the settings, and the configuration window's
+// commands for the last results alive.
+TEST_F(CorvProgramTest, ResultsWindowsFollowTheConfigurationAndStoreTheirSettings) {
+  auto program = Start({});
+  program->CreateWindows();
+  program->FormShow();
+  TFormProfileResults& results = program->ResultsForm();
+  TFormConf& conf = program->ConfForm();
+  EXPECT_EQ(results.Caption(), "Corvameter Profile Results:");
+
+  // The results directory and the grid switch come from the configuration window.
+  EXPECT_EQ(results.Files.GetLastResultsFileName(), conf.EditProfileResultsDirectory.Text() + "LastResults.htm");
+  conf.CheckBoxDisableResultGrid.SetChecked(true);
+  results.AppendResultRow();
+  results.SetResultCell(TResultRow::ClientAddress, "10.0.0.20");
+  EXPECT_EQ(results.GetResultCell(TResultRow::ClientAddress), "") << "the grid is disabled";
+  conf.CheckBoxDisableResultGrid.SetChecked(false);
+
+  // The last results in the browser, their text file with the desktop's handler.
+  ASSERT_TRUE(conf.BtnViewLastResultsHTMLFile.Enabled());
+  ASSERT_TRUE(conf.BtnViewLastResultsTextFile.Enabled());
+  conf.BtnViewLastResultsHTMLFileClick();
+  conf.BtnViewLastResultsTextFileClick();
+  EXPECT_EQ(browser_.Opened.back(), results.Files.GetLastResultsFileName());
+  EXPECT_EQ(desktop_.opened.back(), TargetAsUrl(conf.EditProfileResultsDirectory.Text() + "LastResults.txt"));
+
+  // The customer and the column choice are kept in the settings file and come back.
+  results.EditCustomername.SetText("ACME Berlin");
+  results.CustomizeForm.Show();
+  results.CustomizeForm.ColumnBox(TResultRow::TestNumber).SetChecked(true);
+  results.CustomizeForm.BtnOKClick();
+  program->FormClose();
+  program.reset();
+
+  auto again = Start({});
+  again->CreateWindows();
+  again->FormShow();
+  EXPECT_EQ(again->ResultsForm().EditCustomername.Text(), "ACME Berlin");
+  EXPECT_EQ(again->ResultsForm().Table.Info.CustomerName, "ACME Berlin");
+  EXPECT_TRUE(again->ResultsForm().Table.ShownColumns()[TResultRow::TestNumber]);
+  again->FormClose();
+}
+
+}  // namespace
+}  // namespace corv::testing

@@ -64,6 +64,13 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   receiverView_ = std::make_unique<FormReceivePktsView>(tests.Receiver, parent);
   determineDelayView_ = std::make_unique<FormDetermineDelayView>(tests.DetermineDelayWindow, parent);
   testTypeEditView_ = std::make_unique<FormTestTypeEditView>(program.TestTypeEditForm(), parent);
+
+  TFormProfileResults& results = program.ResultsForm();
+  resultPrinter_ = std::make_unique<ResultPrinterQt>(results.Table, false);
+  results.SetPrinter(resultPrinter_.get());
+  resultsView_ = std::make_unique<FormProfileResultsView>(results, parent);
+  customizeView_ = std::make_unique<FormCustomizeResultGridView>(results.CustomizeForm, resultsView_.get());
+  printSetupView_ = std::make_unique<FormProfileResultsPrintSetupView>(results.PrintSetupForm, resultsView_.get());
 }
 
 // The other windows with a stored place take it (the configuration window registers its own).
@@ -75,7 +82,8 @@ void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
                                                      {&program.FrameNumLogForm(), frameNumLogView_.get()},
                                                      {&tests.Sender, senderView_.get()},
                                                      {&tests.Receiver, receiverView_.get()},
-                                                     {&tests.DetermineDelayWindow, determineDelayView_.get()}};
+                                                     {&tests.DetermineDelayWindow, determineDelayView_.get()},
+                                                     {&program.ResultsForm(), resultsView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -117,6 +125,11 @@ void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
   testTypeEditView_.reset();
+  if (resultsView_) resultsView_->Model().SetPrinter(nullptr);
+  printSetupView_.reset();
+  customizeView_.reset();
+  resultsView_.reset();
+  resultPrinter_.reset();
   determineDelayView_.reset();
   receiverView_.reset();
   senderView_.reset();

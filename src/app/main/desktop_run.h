@@ -21,6 +21,8 @@
 #include "packet/ui/form_ndis_log_view.h"
 #include "packet/ui/form_vantor_driver_view.h"
 #include "results/ui/form_log_view.h"
+#include "results/ui/form_profile_results_view.h"
+#include "results/ui/result_printer_qt.h"
 #include "sequences/ui/form_test_type_edit_view.h"
 #include "single/ui/form_determine_delay_view.h"
 #include "single/ui/form_receive_pkts_view.h"
@@ -64,6 +66,12 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormReceivePktsView> receiverView_;
   std::unique_ptr<FormDetermineDelayView> determineDelayView_;
   std::unique_ptr<FormTestTypeEditView> testTypeEditView_;
+
+  // The results windows and the drawing of their printouts.
+  std::unique_ptr<ResultPrinterQt> resultPrinter_;
+  std::unique_ptr<FormProfileResultsView> resultsView_;
+  std::unique_ptr<FormCustomizeResultGridView> customizeView_;
+  std::unique_ptr<FormProfileResultsPrintSetupView> printSetupView_;
   std::vector<std::pair<std::string, std::unique_ptr<WidgetPlacement>>> placements_;
   // Answers start-up's questions while a screenshot run ends by itself.
   QTimer closer_;

@@ -15,9 +15,17 @@ void HeadlessRun::Exit() {
   station_.ShutDown();
 }
 
-void HeadlessRun::AttachViews(CorvProgram&, GraphViews&) {}
+void HeadlessRun::AttachViews(CorvProgram& program, GraphViews&) {
+  program_ = &program;
+  resultPrinter_ = std::make_unique<ResultPrinterQt>(program.ResultsForm().Table, true);
+  program.ResultsForm().SetPrinter(resultPrinter_.get());
+}
 
-void HeadlessRun::DetachViews() {}
+void HeadlessRun::DetachViews() {
+  if (program_) program_->ResultsForm().SetPrinter(nullptr);
+  resultPrinter_.reset();
+  program_ = nullptr;
+}
 
 int RunHeadlessStation(int& argc, char** argv, const CommandOptions& options) {
   CorvStation station(argc, argv, options);
