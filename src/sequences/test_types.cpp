@@ -65,6 +65,23 @@ bool ParseLine(const std::string& line, TTestType& type) {
   return ParseNumber(Replace(fields[6], ',', '.'), type.LimitLoss);
 }
 
+// OK's clean-up of one value cell: only digits (and, in the loss limit, the decimal
+// separators) are kept, and the value is brought into its column's range. An empty cell
+// reads as 0, and so does a loss limit with more than one separator, which its first
+// look-up then replaces; an empty limit stays empty.
+std::string ValidatedCell(int col, const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if ((c >= '0' && c <= '9') || (col == 6 && (c == ',' || c == '.'))) kept += c;
+  }
+  double value = 0;
+  if (!ParseNumber(Replace(kept, ',', '.'), value)) value = 0;
+  const std::size_t c = static_cast<std::size_t>(col);
+  if (value < kMinimum[c]) return std::to_string(static_cast<int>(kMinimum[c]));
+  if (value > kMaximum[c]) return std::to_string(static_cast<int>(kMaximum[c]));
+  return kept;
+}
+
 int ClampToInt(double value) {
   const int64_t rounded = RoundHalfEven(value);
   return static_cast<int>(std::clamp<int64_t>(rounded, INT_MIN, INT_MAX));
@@ -235,7 +252,45 @@ std::string TTestTypeTable::FileText() const {
   return text;
 }
 
+// The file has no way to write a double quote inside a name, and its reader drops a
+// line with a value it cannot read, and cuts a long name. So before writing, the table
+// is brought into the form that reads back whole: names lose their double quotes and are
+// cut, an unreadable value is mended, and a limit left empty or unreadable takes the
+// value its first look-up would give it (with the same log entries). Otherwise a type
+// saved from the editor, or kept by answering No to "Discard changes ?", could vanish at
+// the next start.
+void TTestTypeTable::PrepareForSaving() {
+  static constexpr std::array<const char*, ColCount> kLimitLabels = {nullptr,      nullptr,       nullptr,    nullptr,
+                                                                     "Max. Delay", "Max. Jitter", "Max. Loss"};
+  for (int r = 0; r < DataRowCount(); ++r) {
+    const std::string name = Utf8Left(RemoveChar(Cell(0, r), '"'), MaxNameLength);
+    if (name != Cell(0, r)) SetCell(0, r, name);
+    if (name.empty()) continue;  // no test type: its line is skipped on reading anyway
+    for (int col = 1; col < ColCount; ++col) {
+      const std::string& cell = Cell(col, r);
+      uint16_t word = 0;
+      double value = 0;
+      if (col < 6 ? ParseWord(cell, word) : ParseNumber(Replace(cell, ',', '.'), value)) continue;
+      // Values are not range-checked on reading, so a readable one is only written as the
+      // file's reader takes it; an unreadable one is cleaned as OK would clean it.
+      const std::size_t c = static_cast<std::size_t>(col);
+      const std::string lookedUp = Replace(RemoveChar(cell, ' '), ',', '.');
+      if (col < 6 && ParseNumber(lookedUp, value)) {
+        SetCell(col, r,
+                std::to_string(
+                    std::clamp(ClampToInt(value), static_cast<int>(kMinimum[c]), static_cast<int>(kMaximum[c]))));
+        continue;
+      }
+      SetCell(col, r, ValidatedCell(col, cell));
+      const std::string& cleaned = Cell(col, r);
+      const bool reads = col < 6 ? !cleaned.empty() : ParseNumber(Replace(cleaned, ',', '.'), value);
+      if (!reads) ReplaceUnreadableValue(r, col, kLimitLabels[c], name);
+    }
+  }
+}
+
 bool TTestTypeTable::SaveTestTypes() {
+  PrepareForSaving();
   std::string error;
   if (!WriteFileAtomic(path_, FileText(), error)) {
     const std::string text = "The test types could not be saved. " + error;
@@ -279,21 +334,27 @@ double TTestTypeTable::GetTestTypeValue(const std::string& name, const std::stri
     const std::string cleaned = Replace(RemoveChar(Cell(col, r), ' '), ',', '.');
     double value = 0;
     if (ParseNumber(cleaned, value)) return value;
-    LogMessage(TLogEntryType::Prg_Error, "",
-               "\"" + cleaned + "\" - Invalid value in table for editing test type for " + label + " in column " +
-                   std::to_string(col) + " for test type \"" + name + "\"");
-    const char* replacement = kDefaultReplacement[static_cast<std::size_t>(col)];
-    if (!replacement) return 0;
-    LogMessage(TLogEntryType::Prg_Warning, "", std::string("Value set to ") + replacement);
-    modified_ = true;
-    SetCell(col, r, replacement);
-    ParseNumber(replacement, value);
-    return value;
+    return ReplaceUnreadableValue(r, col, label, name);
   }
   if (!RemoveChar(name, '-').empty()) {
     LogMessage(TLogEntryType::Prg_Warning, "", "Test type \"" + name + "\" not found in table for editing test types.");
   }
   return 0;
+}
+
+double TTestTypeTable::ReplaceUnreadableValue(int row, int col, const std::string& label, const std::string& name) {
+  const std::string cleaned = Replace(RemoveChar(Cell(col, row), ' '), ',', '.');
+  LogMessage(TLogEntryType::Prg_Error, "",
+             "\"" + cleaned + "\" - Invalid value in table for editing test type for " + label + " in column " +
+                 std::to_string(col) + " for test type \"" + name + "\"");
+  const char* replacement = kDefaultReplacement[static_cast<std::size_t>(col)];
+  if (!replacement) return 0;
+  LogMessage(TLogEntryType::Prg_Warning, "", std::string("Value set to ") + replacement);
+  modified_ = true;
+  SetCell(col, row, replacement);
+  double value = 0;
+  ParseNumber(replacement, value);
+  return value;
 }
 
 int TTestTypeTable::GetTestTypePacketLength(const std::string& name) {
@@ -331,23 +392,7 @@ bool TTestTypeTable::CheckLossLimit(const std::string& testType, double measured
 
 bool TTestTypeTable::ValidateTestTypes() {
   for (int r = 0; r < DataRowCount(); ++r) {
-    for (int col = 1; col < ColCount; ++col) {
-      std::string kept;
-      for (char c : Cell(col, r)) {
-        if ((c >= '0' && c <= '9') || (col == 6 && (c == ',' || c == '.'))) kept += c;
-      }
-      double value = 0;
-      // An empty cell reads as 0; so does a loss limit with more than one separator,
-      // which its first look-up then replaces.
-      if (!ParseNumber(Replace(kept, ',', '.'), value)) value = 0;
-      const std::size_t c = static_cast<std::size_t>(col);
-      if (value < kMinimum[c]) {
-        kept = std::to_string(static_cast<int>(kMinimum[c]));
-      } else if (value > kMaximum[c]) {
-        kept = std::to_string(static_cast<int>(kMaximum[c]));
-      }
-      SetCell(col, r, kept);
-    }
+    for (int col = 1; col < ColCount; ++col) SetCell(col, r, ValidatedCell(col, Cell(col, r)));
   }
   return true;
 }

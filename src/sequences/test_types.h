@@ -76,7 +76,11 @@ class TTestTypeTable final : public TTestTypeLimits {
   // table keeps what it held before. False then.
   bool LoadTestTypes();
   // Writes the table, header first, over the file (atomically: a failed save leaves the
-  // old file as it was and is reported). False on failure.
+  // old file as it was and is reported). False on failure. What the file cannot hold is
+  // mended in the table first, so every saved type reads back: names lose double quotes
+  // and are cut to 50 characters, a value the file's reader would not take is written as
+  // the number a look-up reads in it or else cleaned as ValidateTestTypes cleans it, and
+  // a limit still empty or unreadable takes its default replacement.
   bool SaveTestTypes();
   // Fills the placeholder of an empty table or appends a row; the name is cut to 50
   // characters, the loss limit written with the table's decimal separator.
@@ -128,6 +132,10 @@ class TTestTypeTable final : public TTestTypeLimits {
   void PublishNames();
   void Changed(int row);
   bool CheckLimit(const std::string& name, const char* label, int col, double measured);
+  // Logs an unreadable value of a row and, for a limit, writes its default replacement
+  // into the cell (setting Modified). Returns the replacement's value (0 without one).
+  double ReplaceUnreadableValue(int row, int col, const std::string& label, const std::string& name);
+  void PrepareForSaving();
   std::string LossText(double value) const;
 
   Services services_;

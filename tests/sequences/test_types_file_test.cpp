@@ -3,6 +3,7 @@
 // missing and an unreadable file, and a save that fails without touching the old file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,6 +74,45 @@ TEST_F(TestTypesTest, BadLinesAreSkippedSilentlyAndTheGoodOnesKept) {
   TTestTypeTable again(services_, path_, '.');
   again.LoadTestTypes();
   EXPECT_EQ(again.FileText(), table_->FileText());
+}
+
+// The reader drops a line it cannot read whole, so saving must never write one: what
+// the editor let the user type (a double quote in a name, a long name, a limit left
+// empty, letters in a value, a loss with two separators) is mended before writing, and
+// every saved type comes back at the next load.
+TEST_F(TestTypesTest, EverySavedTypeReadsBackEvenWhenItsCellsWereTypedBadly) {
+  table_->SetDefaultTestTypes();
+  table_->SetCell(0, 0, "Office \"north\", 3rd floor");
+  table_->SetCell(0, 1, std::string(60, 'L'));
+  table_->SetCell(4, 1, "");
+  table_->SetCell(1, 2, "abc");
+  table_->SetCell(6, 2, "1.2.3");
+  table_->SetCell(5, 3, "");
+  table_->SetCell(6, 4, "");
+  table_->SetCell(4, 5, "150,4");  // a look-up reads 150.4; the file takes whole numbers
+  table_->SetCell(1, 5, "40");     // readable, though below OK's minimum: kept as typed
+  ASSERT_TRUE(table_->SaveTestTypes());
+
+  TTestTypeTable again(services_, path_, '.');
+  ASSERT_TRUE(again.LoadTestTypes());
+  ASSERT_EQ(again.RowCount(), 10);
+  EXPECT_EQ(again.Cell(0, 0), "Office north, 3rd floor");
+  EXPECT_EQ(again.Cell(0, 1), std::string(50, 'L'));
+  EXPECT_EQ(again.Cell(4, 1), "160");
+  EXPECT_EQ(again.Cell(1, 2), "60");  // cleaned as OK cleans it: below the minimum
+  EXPECT_EQ(again.Cell(6, 2), "2.5");
+  EXPECT_EQ(again.Cell(5, 3), "100");
+  EXPECT_EQ(again.Cell(6, 4), "2.5");
+  EXPECT_EQ(again.Cell(4, 5), "150");
+  EXPECT_EQ(again.Cell(1, 5), "40");
+  // The table in memory says what the file holds, and the replacements were logged as a
+  // look-up logs them.
+  EXPECT_EQ(again.FileText(), table_->FileText());
+  const auto entries = Entries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const auto& e) { return std::get<2>(e).rfind("Value set to ", 0) == 0; }),
+            4);
+  EXPECT_TRUE(table_->Modified());
 }
 
 TEST_F(TestTypesTest, AnEmptyFileOrOneWithOnlyTheHeaderGivesAnEmptyTable) {
