@@ -79,8 +79,8 @@ class TTestSequenceTable {
 
   // Removes, from the last row to the first, every row that fails one of the checks
   // made before saving, each with its Prg_Warning entry. Numbers are not renumbered.
-  // An emptied table is left with no rows below the header (the file then holds the
-  // header only); the caller clears it for display.
+  // An emptied table is the empty sequence again (its placeholder row, which the file
+  // never holds: saved, it is the header only).
   void RemoveIncompleteTests();
   // RemoveIncompleteTests, then writes the file (atomically, overwriting). A failed
   // write is shown as an error and the old file stays. False on failure.
