@@ -23,9 +23,18 @@ std::string SequenceFileText(const std::vector<TSequenceRow>& rows);
 
 // The editor's reader: every row of the file, the header row first. False with an error
 // text naming the line when the text is no sequence file (not text, a quoted cell left
-// open or followed by more text, no line at all, more than kSequenceColumns cells in a
-// line); rows is then left as it was. A line with fewer cells gets empty ones.
+// open or followed by more text, no line at all, a first line that is no header (its
+// first cell is not "#"), more than kSequenceColumns cells in a line); rows is then
+// left as it was. A line with fewer cells gets empty ones; blank lines hold no row. Text
+// that is not UTF-8 is read as Latin-1, the character set of the old systems' files;
+// only NUL bytes make it "not text". Lines may end with CR LF or LF; a line break kept
+// in a quoted cell comes back as a bare LF.
 bool ParseSequenceFileText(std::string_view text, std::vector<TSequenceRow>& rows, std::string& error);
+
+// How the sequence's numbers are read, by the runner and by the editor's operations: an
+// optional sign and decimal digits only, nothing before or after (no blanks), and the
+// value must fit an int. Anything else does not read: false, value untouched.
+bool ReadSequenceInteger(std::string_view text, int& value);
 
 // One line of the file as the runner reads it.
 struct TSequenceFileTest {
@@ -43,9 +52,14 @@ struct TSequenceFileTest {
 };
 
 // The runner's reader: the lines below the header whose client is not empty and whose
-// frame length, delay and duration are not 0, in file order. Each numeric field is cut
-// to 10 characters and read as an integer; one that does not read takes its default
-// (0; 5 for the cancel time; 1 for the connections).
+// frame length, delay and duration are not 0, in file order. Each line is split at every
+// "|" (quotes are not undone) and each field trimmed of blanks at both ends; client,
+// mode and test type are cut to 100, 20 and 40 characters. Each numeric field is cut to
+// 10 characters and read with ReadSequenceInteger; one that does not read (or is
+// missing) takes its default (0; 5 for the cancel time; 1 for the connections). Write
+// graphics is set when the field, blanks removed and upper-cased, is "X". Text that is
+// not UTF-8 is read as Latin-1; text with NUL bytes is no sequence and gives no test.
+// No limit on the number of tests here: the runner counts them as it takes them.
 std::vector<TSequenceFileTest> ReadSequenceFileTests(std::string_view text);
 
 }  // namespace corv
