@@ -68,4 +68,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Last, so that ctest's summary closes the run. Tests that need privileges or a display
 # say so and run under what they need.
 cd "$root" && cd "$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300
+# xvfb-run -a takes the first free display from :99 on, and two runs that start at once
+# can pick the same one; the one whose server goes first then takes the other's GUI tests
+# down with it. A display number of our own, drawn at random, keeps runs apart.
+xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300
