@@ -86,18 +86,21 @@ class TTestSequenceTable {
   // write is shown as an error and the old file stays. False on failure.
   bool SaveTestSequence(const std::string& path);
   // Reads a file written by SaveTestSequence (or by hand). A file that cannot be read
-  // or is damaged is shown as an error and leaves the table as it was; false then. A
-  // file with the header only leaves an empty sequence.
+  // or is damaged is shown as an error (and logged) and leaves the table as it was;
+  // false then. A file with the header only leaves an empty sequence. The header row
+  // keeps the program's own titles, whatever the file's first line calls the columns.
   bool LoadTestSequence(const std::string& path);
 
   // --- Bulk editing from a cell of the pop-up menu ---
-  // Copies the cell's text into its column of every test row.
+  // Copies the cell's text into its column of every test row (fromRow is a test row).
   void SetColumn(int column, int fromRow);
   // Column 8 only: with v the cell's integer value, every row below it gets
   // v + (row - fromRow). Rows above are unchanged. False when the cell does not read as
   // an integer or the column is not 8.
   bool IncrementColumn(int column, int fromRow);
-  // Column 10 of a test row: toggles between "X" and a single blank.
+  // Column 10 of a test row: toggles between "X" and a single blank. A cell the runner
+  // reads as set ("x", " X ") becomes the blank, any other "X". Nothing on the header
+  // row or the placeholder.
   void ToggleWriteGraphics(int row);
 
   // The colour of a test row's cell; none for the header row, the placeholder and the
@@ -105,7 +108,10 @@ class TTestSequenceTable {
   std::optional<Rgb> CellColour(int column, int row) const;
 
   // Sorts the test rows by a column: ascending at the first click on a column, then
-  // toggling; numbers as numbers in the number columns. Returns whether ascending.
+  // toggling; equal cells keep their order. The number columns compare as decimal
+  // numbers, a cell without one before every number; the others (the write-graphics
+  // column too: tests without graphics first) as text without regard to case.
+  // Returns whether ascending.
   bool SortByColumn(int column);
 
   // --- Rows ---
