@@ -83,6 +83,13 @@ void CorvProgram::CreateWindows() {
   // The decimal separator of the loss limits is the locale's, as the program starts.
   testTypes_ = std::make_unique<TTestTypeTable>(services_, folders_.ConfigDir + TTestTypeTable::FileName);
   testTypeEdit_ = std::make_unique<TFormTestTypeEdit>(services_, *testTypes_);
+  profileEditorHost_ = std::make_unique<TNoProfileEditorHost>(folders_.ConfigDir, folders_.ProfilesDir);
+  profileEditor_ = std::make_unique<TFormProfileEditor>(services_, *testTypes_, *testTypeEdit_, *profileEditorHost_);
+  {
+    SettingsClient client;
+    client.Window = profileEditor_.get();
+    profileEditorSettings_ = Settings().Register(profileEditor_->Name(), std::move(client));
+  }
   for (Form* window :
        {static_cast<Form*>(&graphs_->ReceivedSequence), static_cast<Form*>(&graphs_->PacketDelays),
         static_cast<Form*>(&graphs_->ReceivedPercentage), static_cast<Form*>(&graphs_->JitterPerInterval),
@@ -259,6 +266,11 @@ TTestTypeTable& CorvProgram::TestTypes() {
 TFormTestTypeEdit& CorvProgram::TestTypeEditForm() {
   assert(testTypeEdit_);
   return *testTypeEdit_;
+}
+
+TFormProfileEditor& CorvProgram::ProfileEditorForm() {
+  assert(profileEditor_);
+  return *profileEditor_;
 }
 
 void CorvProgram::TimerStartEchoTimer() {

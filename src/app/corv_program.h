@@ -31,7 +31,9 @@
 #include "results/form_profile_results.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
+#include "sequences/form_profile_editor.h"
 #include "sequences/form_test_type_edit.h"
+#include "sequences/profile_editor_host.h"
 #include "sequences/test_types.h"
 #include "single/capture_access.h"
 #include "single/graph_feed.h"
@@ -89,6 +91,8 @@ class CorvProgram {
   // The table of test types (its limit checks judge the results) and its editor.
   TTestTypeTable& TestTypes();
   TFormTestTypeEdit& TestTypeEditForm();
+  // The sequence editor, which the sequence runner fills and opens.
+  TFormProfileEditor& ProfileEditorForm();
 
   // The results window with its column chooser and print setup.
   TFormProfileResults& ResultsForm();
@@ -135,6 +139,11 @@ class CorvProgram {
   // The test types ("TEST_TYPES.CSV" in the configuration folder) and their editor.
   std::unique_ptr<TTestTypeTable> testTypes_;
   std::unique_ptr<TFormTestTypeEdit> testTypeEdit_;
+  // The sequence editor; the scanner's ports and the runner's sequence name are the
+  // host's own until the scanner and the runner exist.
+  std::unique_ptr<TNoProfileEditorHost> profileEditorHost_;
+  std::unique_ptr<TFormProfileEditor> profileEditor_;
+  SettingsRegistration profileEditorSettings_;
   bool saveSettingsAtClose_ = true;
 
   Services services_;

@@ -474,5 +474,37 @@ TEST_F(CorvProgramTest, ResultsWindowsFollowTheConfigurationAndStoreTheirSetting
   again->FormClose();
 }
 
+// The sequence editor is there for the runner to open: it offers the loaded test types,
+// writes its sequence into the profiles folder and keeps its choices in the settings file.
+TEST_F(CorvProgramTest, TheSequenceEditorOffersTheTestTypesSavesIntoTheProfilesAndKeepsItsChoices) {
+  {
+    auto program = Start({});
+    program->CreateWindows();
+    program->FormShow();
+    TFormProfileEditor& editor = program->ProfileEditorForm();
+    EXPECT_EQ(editor.ComboBoxTestType.Items().front(), "G.711 (20ms)");
+    editor.RadioGroupSecMinHour.SetItemIndex(2);
+    editor.SpinEditTestLength.SetValue(2);
+    editor.SpinEditEndNoOfSimulatedConnections.SetValue(4);
+    // What the runner does before it opens the editor for a new sequence.
+    editor.SetSequenceName("New");
+    editor.Table().ClearSequenceTable();
+    editor.Show();
+    ASSERT_TRUE(editor.AddSequenceTest("10.0.0.20", 1, 207, 20, 1, 0, true));
+    editor.BtnOk.Click();
+    EXPECT_EQ(ReadFile(folders_.ProfilesDir + "New.nts"),
+              "#|Client Address|Mode|Test-Type|Packet<BR>Length|Delay<BR>in msec|Duration<BR>in secs|Cancel<BR>Time|"
+              "#Simul.<BR>Conn.|DSCP|Write<BR>Graphics\r\n1|10.0.0.20|UDP:7|G.711 (20ms)|249|20|7200|5|1|0|X\r\n");
+    program->FormClose();
+  }
+  auto again = Start({});
+  again->CreateWindows();
+  again->FormShow();
+  EXPECT_EQ(again->ProfileEditorForm().RadioGroupSecMinHour.ItemIndex(), 2);
+  EXPECT_EQ(again->ProfileEditorForm().SpinEditTestLength.Value(), 2);
+  EXPECT_EQ(again->ProfileEditorForm().SpinEditEndNoOfSimulatedConnections.Value(), 4);
+  again->FormClose();
+}
+
 }  // namespace
 }  // namespace corv::testing

@@ -64,6 +64,7 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   receiverView_ = std::make_unique<FormReceivePktsView>(tests.Receiver, parent);
   determineDelayView_ = std::make_unique<FormDetermineDelayView>(tests.DetermineDelayWindow, parent);
   testTypeEditView_ = std::make_unique<FormTestTypeEditView>(program.TestTypeEditForm(), parent);
+  profileEditorView_ = std::make_unique<FormProfileEditorView>(program.ProfileEditorForm(), parent);
 
   TFormProfileResults& results = program.ResultsForm();
   resultPrinter_ = std::make_unique<ResultPrinterQt>(results.Table, false);
@@ -83,7 +84,9 @@ void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
                                                      {&tests.Sender, senderView_.get()},
                                                      {&tests.Receiver, receiverView_.get()},
                                                      {&tests.DetermineDelayWindow, determineDelayView_.get()},
-                                                     {&program.ResultsForm(), resultsView_.get()}};
+                                                     {&program.ResultsForm(), resultsView_.get()},
+                                                     {&program.TestTypeEditForm(), testTypeEditView_.get()},
+                                                     {&program.ProfileEditorForm(), profileEditorView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -124,6 +127,7 @@ void DesktopRun::StartUpDone() {
 void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
+  profileEditorView_.reset();
   testTypeEditView_.reset();
   if (resultsView_) resultsView_->Model().SetPrinter(nullptr);
   printSetupView_.reset();

@@ -23,6 +23,7 @@
 #include "results/ui/form_log_view.h"
 #include "results/ui/form_profile_results_view.h"
 #include "results/ui/result_printer_qt.h"
+#include "sequences/ui/form_profile_editor_view.h"
 #include "sequences/ui/form_test_type_edit_view.h"
 #include "single/ui/form_determine_delay_view.h"
 #include "single/ui/form_receive_pkts_view.h"
@@ -66,6 +67,7 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormReceivePktsView> receiverView_;
   std::unique_ptr<FormDetermineDelayView> determineDelayView_;
   std::unique_ptr<FormTestTypeEditView> testTypeEditView_;
+  std::unique_ptr<FormProfileEditorView> profileEditorView_;
 
   // The results windows and the drawing of their printouts.
   std::unique_ptr<ResultPrinterQt> resultPrinter_;
