@@ -67,6 +67,7 @@ class TFormReceivePkts final : public Form,
   void StartReceiving() override { BtnStartReceiveClick(); }
   void StopReceiving() override { BtnStopReceiveClick(); }
   bool TakeSomethingReceived() override;
+  void SetStatisticsInterval(int seconds) override { SpinEditReceiverInterval.SetValue(seconds); }
   void SetEcho(bool on) override;
   void SetDelayChartUpdates(bool on) override { CheckBoxUpdateDelayChart.SetChecked(on); }
   void SetReceiverStatus(const std::string& text) override { StatusBar.SetCaption(text); }

@@ -19,6 +19,7 @@
 #include "common/wait_milliseconds.h"
 #include "config/form_conf.h"
 #include "config/host_resolve.h"
+#include "frames/probe_frames.h"
 #include "results/program_log.h"
 #include "single/loop_speed.h"
 
@@ -1065,6 +1066,8 @@ void TFormSENDPkts::SetUpTest(const TSenderTestSetup& setup) {
   }
   if (setup.BurstMode) RadioGroupBurst.SetItemIndex(*setup.BurstMode);
   if (setup.BurstCount) SpinEditBurstCount.SetValue(*setup.BurstCount);
+  if (setup.BurstGapUs) SpinEditGap.SetValue(*setup.BurstGapUs);
+  if (setup.TosByte) SetTosByte(static_cast<uint8_t>(*setup.TosByte));
   if (setup.Destination) {
     ComboBox& field = RadioGroupTypeOfDestination.ItemIndex() == 0 ? ComboBoxDestMACAddr : ComboBoxDestIPAddr;
     field.SetText(*setup.Destination);
@@ -1083,6 +1086,8 @@ TSenderTestSetup TFormSENDPkts::TestSetup() const {
   setup.IntervalMs = SpinEditSendDelay.Value();
   setup.BurstMode = RadioGroupBurst.ItemIndex();
   setup.BurstCount = SpinEditBurstCount.Value();
+  setup.BurstGapUs = SpinEditGap.Value();
+  setup.TosByte = TosByte();
   setup.PatternData = RadioGroupPacketDataMode.ItemIndex() == 0;
   return setup;
 }

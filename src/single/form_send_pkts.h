@@ -146,7 +146,7 @@ class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEve
   void TimerDisplayTimer();
   void TimerStopTimer();
   void SendThisPacket() { run_.SendThisPacket(); }
-  void MeasureLoopSpeed();
+  void MeasureLoopSpeed() override;
   void RadioGroupTypeOfDestinationClick();
   void RadioGroupPacketDataModeClick();
   // Leaving or clicking a destination list field: the entry is stored in its list.

@@ -21,6 +21,8 @@ class TReceiverPort {
   virtual bool Running() const = 0;
   // The figures of the running or last test.
   virtual const TReceiverStats& Stats() const = 0;
+  // The statistics interval in seconds (SpinEditReceiverInterval).
+  virtual void SetStatisticsInterval(int seconds) = 0;
   // Whether a frame came in since the last call (the animation blinks on it); clears it.
   virtual bool TakeSomethingReceived() = 0;
 

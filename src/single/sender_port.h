@@ -23,6 +23,10 @@ struct TSenderTestSetup {
   // The burst choice (0: one frame per interval) and the frames of a burst.
   std::optional<int> BurstMode;
   std::optional<int> BurstCount;
+  // The pause between two frames of a burst, in microseconds.
+  std::optional<int> BurstGapUs;
+  // The TOS byte of the IP headers the sender builds (DSCP x 4).
+  std::optional<int> TosByte;
   // Sends the byte pattern, never a file (a file would ask for its name).
   bool PatternData = false;
 };
@@ -53,6 +57,8 @@ class TSenderPort {
   virtual void CloseSender() = 0;
   // The window's activity picture, phases 1 to 11 while the animation runs.
   virtual void SetActivityPhase(int phase) = 0;
+  // Renews the calibration of the busy wait that spaces the frames of a burst.
+  virtual void MeasureLoopSpeed() = 0;
 };
 
 }  // namespace corv

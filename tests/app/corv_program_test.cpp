@@ -94,6 +94,7 @@ class StepSender final : public TSenderPort, public StepWindow {
     Shown = false;
   }
   void SetActivityPhase(int) override {}
+  void MeasureLoopSpeed() override {}
   bool Sending = false;
   bool Shown = false;
 
@@ -116,6 +117,7 @@ class StepReceiver final : public TReceiverPort, public StepWindow {
   bool Running() const override { return Receiving; }
   const TReceiverStats& Stats() const override { return stats_; }
   bool TakeSomethingReceived() override { return false; }
+  void SetStatisticsInterval(int) override {}
   void SetDelayChartUpdates(bool) override {}
   void SetEcho(bool on) override { Step(on ? "echo on" : "echo off", false); }
   void UpdateReceiverLabels() override {}

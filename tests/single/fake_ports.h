@@ -97,6 +97,7 @@ class FakeReceiver final : public TReceiverPort {
   bool Running() const override { return Receiving; }
   const TReceiverStats& Stats() const override { return Figures; }
   bool TakeSomethingReceived() override { return std::exchange(SomethingReceived, false); }
+  void SetStatisticsInterval(int seconds) override { Interval = seconds; }
   void SetDelayChartUpdates(bool on) override { DelayChart = on; }
   void SetEcho(bool on) override { calls_.push_back(on ? "SetEcho(1)" : "SetEcho(0)"); }
   void UpdateReceiverLabels() override { calls_.push_back("UpdateReceiverLabels"); }
@@ -114,6 +115,7 @@ class FakeReceiver final : public TReceiverPort {
   bool Shown = false;
   bool SomethingReceived = false;
   bool DelayChart = false;
+  int Interval = 0;
   std::optional<bool> EchoImage;
   std::vector<std::string> Statuses;
   TReceiverStats Figures;
@@ -138,6 +140,7 @@ class FakeSender final : public TSenderPort {
   void HideSender() override { Shown = false; }
   void CloseSender() override { Shown = Sending = false; }
   void SetActivityPhase(int phase) override { Phases.push_back(phase); }
+  void MeasureLoopSpeed() override { ++LoopSpeedMeasured; }
 
   TSenderTestSetup Setup;
   bool Sending = false;
@@ -146,6 +149,7 @@ class FakeSender final : public TSenderPort {
   uint32_t Sent = 0;
   std::string Error;
   std::vector<int> Phases;
+  int LoopSpeedMeasured = 0;
 };
 
 }  // namespace corv::testing

@@ -151,6 +151,7 @@ class FormTimerTest : public ConfiguredWindowTest {
     bool Running() const override { return RunningOverride.value_or(t_.Switches().Counting.load()); }
     const TReceiverStats& Stats() const override { return stats_; }
     bool TakeSomethingReceived() override { return std::exchange(t_.somethingReceived_, false); }
+    void SetStatisticsInterval(int) override {}
     void SetDelayChartUpdates(bool) override {}
     void SetEcho(bool) override {}
     void UpdateReceiverLabels() override {}
@@ -182,6 +183,7 @@ class FormTimerTest : public ConfiguredWindowTest {
     void HideSender() override {}
     void CloseSender() override {}
     void SetActivityPhase(int phase) override { t_.activity_.push_back(phase); }
+    void MeasureLoopSpeed() override {}
     std::optional<bool> RunningOverride;
 
    private:

@@ -140,6 +140,38 @@ TEST_F(SenderStartTest, IpUdpRaisesTheLengthAndCarriesTheTestDataInAUdpDatagram)
   EXPECT_EQ(ReadOriginatorMac(sent[1].Bytes, IpDataShift), kSenderOwnMac);
 }
 
+TEST_F(SenderStartTest, ATestSetUpByTheSequenceRunnerReachesTheFrames) {
+  UseMacDestination(100);
+  TSenderTestSetup setup;
+  setup.DestinationType = 2;
+  setup.Destination = "127.0.0.1";
+  setup.UdpPort = 1720;
+  setup.PacketLength = 207;
+  setup.IntervalMs = 20;
+  setup.BurstMode = 0;
+  setup.BurstCount = 3;
+  setup.BurstGapUs = 3500;
+  setup.TosByte = 46 * 4;
+  setup.PatternData = true;
+  form_->SetUpTest(setup);
+  EXPECT_EQ(form_->SpinEditGap.Value(), 3500);
+  const TSenderTestSetup back = form_->TestSetup();
+  EXPECT_EQ(back.BurstGapUs, 3500);
+  EXPECT_EQ(back.TosByte, 184);
+  EXPECT_EQ(back.BurstCount, 3);
+
+  StartAndArm();
+  time_.Advance(20);
+  form_->BtnStopSENDClick();
+  SetTosByte(0);
+  const auto sent = access_->Sent();
+  ASSERT_FALSE(sent.empty());
+  for (const auto& f : sent) {
+    ASSERT_EQ(f.Bytes.size(), 207u);
+    EXPECT_EQ(f.Bytes[15], 184) << "the DSCP of the test in the IP header's TOS byte";
+  }
+}
+
 TEST_F(SenderStartTest, HostNamesResolveOrFallBackToTheAddressInParentheses) {
   form_->RadioGroupTypeOfDestination.SetItemIndex(1);
   local_->GatewayMac = kSenderGatewayMac;
