@@ -1,0 +1,134 @@
+#pragma once
+// What the sequence runner reaches outside the single tests and the results table, one
+// small port each: the single-test page with its graphs, the export to the results
+// database, the alarm mail, the address scanner and the sequence generator, the results
+// window as a window, the program around it (main window, settings window, log window,
+// the end of an unattended run) and the free space of a drive.
+//
+// TNoRunnerPorts answers every port that has no window behind it yet with nothing: no
+// page written, nothing exported, no mail sent, no scan. TStatvfsDiskSpace asks the
+// file system.
+//
+// Window thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+
+namespace corv {
+
+// The page with graphs of the test just ended, linked from the client's cell of its row.
+class TSingleTestPagePort {
+ public:
+  virtual ~TSingleTestPagePort() = default;
+  virtual void WriteSingleTestPage(const std::string& testDescription) = 0;
+};
+
+// One test as the results database keeps it.
+struct TDatabaseTestRecord {
+  std::string Client;    // cell 2
+  std::string Mode;      // cell 3
+  std::string TestType;  // cell 4, with "(X" + connections + ")" for more than one
+  LocalDateTime TestStart;
+  LocalDateTime TestEnd;
+  uint32_t TestElapsed = 0;
+  uint32_t Lost = 0;
+  uint32_t PseudoLoss = 0;
+  uint32_t AvgDelay = 0;
+  uint32_t MaxDelay = 0;
+  uint32_t AvgJitter = 0;
+  uint32_t MaxJitter = 0;
+};
+
+class TDatabaseExportPort {
+ public:
+  virtual ~TDatabaseExportPort() = default;
+  virtual void ExportTestToDatabase(const TDatabaseTestRecord& record) = 0;
+};
+
+class TAlarmMailPort {
+ public:
+  virtual ~TAlarmMailPort() = default;
+  // Sends the mail; problems are reported by the mail module, the sequence goes on.
+  virtual void SendAlarmMail(const std::string& subject, const std::vector<std::string>& body) = 0;
+};
+
+// The address scanner and the sequence generator as the runner's window opens them.
+class TScannerWindowPort {
+ public:
+  virtual ~TScannerWindowPort() = default;
+  virtual void ShowScanner() = 0;
+  // Runs the scanner modally in its automatic mode; its table is cleared first when asked.
+  virtual void RunAutomaticScan(bool clearTable) = 0;
+  virtual void ShowSequenceGenerator() = 0;
+};
+
+// The results window as a window (its table and log are TResultsPort).
+class TRunnerResultsWindowPort {
+ public:
+  virtual ~TRunnerResultsWindowPort() = default;
+  virtual bool ResultsShown() const = 0;
+  virtual void ShowResults() = 0;
+  virtual void SetResultsCaption(const std::string& caption) = 0;
+  virtual std::string CustomerName() const = 0;
+  virtual void SetCustomerName(const std::string& name) = 0;
+  // The name GetLastResultsFileName gives.
+  virtual std::string LastResultsFileName() const = 0;
+  virtual int ResultRowCount() const = 0;
+  // "Generate HTML Report", "Save Results", "View Results", "Load Results" and "Add
+  // Results" follow the runner's state.
+  virtual void UpdateResultsCommands(bool testsCounted) = 0;
+};
+
+// The program around the runner's window.
+class TRunnerProgramPort {
+ public:
+  virtual ~TRunnerProgramPort() = default;
+  // The settings window, modal, on its page "Network Tests" (shown = true: just shown or
+  // brought to the front).
+  virtual void ShowSettings(bool modal) = 0;
+  virtual void ToggleProgramLog() = 0;
+  // The sender and receiver windows as "Test with Echo" opens them.
+  virtual void OpenTestWithEchoWindows() = 0;
+  // The main window is disabled while the runner's window is shown.
+  virtual void SetMainWindowEnabled(bool enabled) = 0;
+  // An unattended sequence ended: the program ends.
+  virtual void EndProgram() = 0;
+  // The station's names: the Windows domain or workgroup, the host name.
+  virtual std::string DomainOrWorkgroup() const = 0;
+  virtual std::string LocalHostName() const = 0;
+};
+
+// Free space of the file system that holds path, in kilobytes; nothing when it cannot be
+// found out.
+class TDiskSpace {
+ public:
+  virtual ~TDiskSpace() = default;
+  virtual std::optional<uint64_t> FreeKilobytes(const std::string& path) const = 0;
+};
+
+class TStatvfsDiskSpace final : public TDiskSpace {
+ public:
+  // path or, while it does not exist yet, the nearest folder above it that does.
+  std::optional<uint64_t> FreeKilobytes(const std::string& path) const override;
+};
+
+// The ports whose windows do not exist yet, answered with nothing.
+class TNoRunnerPorts final : public TSingleTestPagePort,
+                             public TDatabaseExportPort,
+                             public TAlarmMailPort,
+                             public TScannerWindowPort {
+ public:
+  void WriteSingleTestPage(const std::string&) override {}
+  void ExportTestToDatabase(const TDatabaseTestRecord&) override {}
+  void SendAlarmMail(const std::string&, const std::vector<std::string>&) override {}
+  void ShowScanner() override {}
+  void RunAutomaticScan(bool) override {}
+  void ShowSequenceGenerator() override {}
+
+  static TNoRunnerPorts& Instance();
+};
+
+}  // namespace corv
