@@ -195,6 +195,8 @@ bool TFormProfileMode::RunFromStartParameters(const std::vector<std::string>& ar
   runner_.Unattended = true;
   Show();
   runner_.ExecuteOrStop();
+  // A file without a test to run: nothing will ever end the unattended run otherwise.
+  if (!runner_.Running) links_.Program->EndProgram();
   return true;
 }
 

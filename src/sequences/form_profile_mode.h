@@ -85,8 +85,8 @@ class TFormProfileMode final : public Form, public TSequenceRunnerWindow, public
   // The lines of the broadcast device file fill the device choice (at start).
   void LoadBroadcastDevices();
   // The "PROFILE:" start parameter: the window opens and runs the named sequence
-  // unattended (the program ends with it). False when the parameter is missing or names
-  // no file.
+  // unattended (the program ends with it, or at once when it does not start). False when
+  // the parameter is missing or names no file.
   bool RunFromStartParameters(const std::vector<std::string>& args);
 
   // --- TSequenceRunnerWindow ---

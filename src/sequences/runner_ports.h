@@ -94,7 +94,8 @@ class TRunnerProgramPort {
   virtual void OpenTestWithEchoWindows() = 0;
   // The main window is disabled while the runner's window is shown.
   virtual void SetMainWindowEnabled(bool enabled) = 0;
-  // An unattended sequence ended: the program ends.
+  // An unattended sequence ended: the program ends once the caller has returned to the
+  // main loop (the runner is still inside its handler when it asks).
   virtual void EndProgram() = 0;
   // The station's names: the Windows domain or workgroup, the host name.
   virtual std::string DomainOrWorkgroup() const = 0;

@@ -410,6 +410,7 @@ void TSequenceRunner::StartTest(int n) {
       window_.SetSequenceStatus(text);
       StopSequence();
       services_.dialogs.Message(MsgIcon::Warning, text);
+      EndUnattendedRun();
       return;
     }
     TResultsPort& r = *links_.Results;
@@ -773,7 +774,7 @@ void TSequenceRunner::EndOfPass(bool goOn) {
   Publish();
   links_.ResultsWindow->UpdateResultsCommands(JudgedTestCount() > 0);
   links_.ResultsWindow->ShowResults();
-  if (Unattended) links_.Program->EndProgram();
+  EndUnattendedRun();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -833,6 +834,7 @@ void TSequenceRunner::OnNextTestTimer() {
   if (free && *free < kDiskStopKb) {
     StopSequence();
     LogMessage(TLogEntryType::Prg_Error, "", DiskMessage("10") + " Execution of Corvameter profile has been stopped.");
+    EndUnattendedRun();
     return;
   }
   if (Running) {
@@ -931,6 +933,12 @@ void TSequenceRunner::Publish() {
   p.TypeDelay = TypeDelay;
   p.CheckBoxConsiderBroadcastLoad = BroadcastDeviceMaxLoad > 0;
   p.BroadcastDeviceMaxLoad = BroadcastDeviceMaxLoad;
+}
+
+void TSequenceRunner::EndUnattendedRun() {
+  // Nobody is there to start the sequence again: an unattended run that the runner
+  // stopped itself ends the program as its normal end does.
+  if (Unattended) links_.Program->EndProgram();
 }
 
 void TSequenceRunner::MemoryTrace(const std::string& info) {

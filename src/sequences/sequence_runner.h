@@ -193,6 +193,7 @@ class TSequenceRunner final : public TResultsSequenceState {
   void Publish();
   void ShowStatus();
   void MemoryTrace(const std::string& info);
+  void EndUnattendedRun();
   void SendAlarm();
   // goOn: the last test ended normally (not by a sender that did not start).
   void EndOfPass(bool goOn);

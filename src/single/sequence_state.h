@@ -1,6 +1,8 @@
 #pragma once
-// What the single tests read of the sequence runner and of the minimal-delay test
-// while those windows are not built yet: plain fields that their owners set.
+// What the single tests read of the sequence runner and of the minimal-delay test:
+// plain fields that their owners set (the runner publishes its state here as it starts
+// and ends tests, its window marks itself shown), so that the single tests need nothing
+// of the layers above them.
 //
 // Window thread only.
 #include <cstdint>

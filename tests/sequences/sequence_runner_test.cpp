@@ -504,6 +504,40 @@ TEST_F(RunnerTest, AFullResultsTableStopsTheSequenceAndKeepsItsRows) {
   EXPECT_EQ(Cell(1, TResultRow::ClientAddress), "10.0.0.1");
 }
 
+TEST_F(RunnerTest, AnUnattendedRunStoppedForLackOfDiskSpaceEndsTheProgram) {
+  const std::string file = folders_.ProfilesDir + "Night.nts";
+  WriteFile(file, std::string(kHeader) + "\r\n1|" + Line("10.0.0.1") + "\r\n2|" + Line("10.0.0.2") + "\r\n");
+  sender_.Refuse = {true};
+  ports_.FreeKb = 1'000;
+  ASSERT_TRUE(form_->RunFromStartParameters({"corv", "PROFILE:Night.nts"}));
+  EXPECT_FALSE(Has(ports_.Calls, std::string("EndProgram")));
+  time_.Advance(100);
+  EXPECT_FALSE(runner().Running);
+  EXPECT_TRUE(Has(ports_.Calls, std::string("EndProgram")));
+}
+
+TEST_F(RunnerTest, AnUnattendedFileWithoutTestsEndsTheProgramAtOnce) {
+  WriteFile(folders_.ProfilesDir + "Empty.nts", std::string(kHeader) + "\r\n");
+  ASSERT_TRUE(form_->RunFromStartParameters({"corv", "PROFILE:Empty.nts"}));
+  EXPECT_FALSE(runner().Running);
+  EXPECT_TRUE(Has(ports_.Calls, std::string("EndProgram")));
+}
+
+TEST_F(RunnerTest, ANewDaySavesAndClearsTheProgramLogOnce) {
+  WriteSequence("Midnight", {Line("10.0.0.1", "ICMP", "60", "0")});
+  EchoClientAnswers();
+  form_->BtnExecuteStopClick();
+  time_.Advance(2'000);
+  time_.StepDateTime(14LL * 3600 * 1000);  // 10:00 becomes 00:00 of the next day
+  time_.Advance(1'000);
+  EXPECT_TRUE(Has(Entries(), LogEntry{"Prg_Status", "", "Log cleared for 15.12.2026"}));
+  EXPECT_TRUE(std::filesystem::exists(log_->DayTablePath(LocalDateTime{2026, 12, 15})));
+  const std::size_t entries = Entries().size();
+  time_.Advance(5'000);
+  EXPECT_EQ(Entries().size(), entries) << "the log is cleared once per day";
+  EXPECT_TRUE(runner().Running);
+}
+
 TEST_F(RunnerTest, LowDiskSpaceWarnsOnceAtTwentyMegabytesAndStopsAtTen) {
   WriteSequence("Disk", {Line("10.0.0.1"), Line("10.0.0.2"), Line("10.0.0.3"), Line("10.0.0.4")});
   sender_.Refuse = std::vector<bool>(10, true);
