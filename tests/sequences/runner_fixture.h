@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ class RunnerReceiver final : public TReceiverPort {
   // figures finds a frame that has just come in.
   TReceiverStats Preset;
   bool Answering = false;
+  // The tick count after which the client stops answering.
+  uint64_t AnswerUntilTick = UINT64_MAX;
 
   void StartReceiving() override {
     Figures = Preset;
@@ -57,7 +60,7 @@ class RunnerReceiver final : public TReceiverPort {
   void StopReceiving() override { Figures.Running = false; }
   bool Running() const override { return Figures.Running; }
   const TReceiverStats& Stats() const override {
-    if (Answering && Figures.Running) Figures.LastReceiptTick = clock_.TickCount();
+    if (Answering && Figures.Running) Figures.LastReceiptTick = std::min(clock_.TickCount(), AnswerUntilTick);
     return Figures;
   }
   void SetStatisticsInterval(int seconds) override { Interval = seconds; }

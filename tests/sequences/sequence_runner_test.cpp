@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,88 @@ TEST_F(RunnerTest, TheSenderIsSetUpFromTheTestAndTheReceiverFromItsType) {
   EXPECT_EQ(sender_.Tos, 46 * 4) << "the TOS byte stays until the sequence is stopped";
 }
 
+TEST_F(RunnerTest, ConnectionsSetTheBurstGapAndDurationsTheStatisticsInterval) {
+  struct Case {
+    const char* Connections;
+    int Gap;
+    const char* Duration;
+    int Interval;
+    int MinPoints;
+  };
+  const std::vector<Case> cases = {
+      {"1", 2000, "900", 1, 900},      {"2", 5000, "901", 2, 900},      {"3", 3500, "1800", 2, 900},
+      {"4", 2500, "1801", 5, 1440},    {"6", 2000, "7200", 5, 1440},    {"7", 1500, "7201", 10, 1800},
+      {"10", 1500, "18000", 10, 1800}, {"11", 1000, "18001", 20, 2160}, {"20", 1000, "43200", 20, 2160},
+      {"21", 500, "43201", 30, 2880},  {"30", 500, "86400", 30, 2880},  {"31", 250, "60", 1, 900},
+      {"100", 250, "60", 1, 900},
+  };
+  EchoClientAnswers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Connections) + " connections, " + c.Duration + " s");
+    conf_->SpinEditMaxPointsGraphReceivedPercentage.SetValue(100);
+    conf_->SpinEditMaxPointsGraphJitterAndDelayPerInterval.SetValue(100);
+    WriteSequence("Burst", {Line("10.0.0.1", "ICMP", c.Duration, "5", "G.711 (20ms)", "207", "20", c.Connections)});
+    form_->BtnExecuteStopClick();
+    ASSERT_TRUE(runner().Running);
+    EXPECT_EQ(sender_.Setups.back().BurstCount, std::stoi(c.Connections));
+    EXPECT_EQ(sender_.Setups.back().BurstGapUs, c.Gap);
+    EXPECT_EQ(receiver_.Interval, c.Interval);
+    EXPECT_EQ(conf_->SpinEditMaxPointsGraphReceivedPercentage.Value(), c.MinPoints);
+    EXPECT_EQ(conf_->SpinEditMaxPointsGraphJitterAndDelayPerInterval.Value(), c.MinPoints);
+    form_->BtnExecuteStopClick();
+    ASSERT_FALSE(runner().Running);
+  }
+}
+
+TEST_F(RunnerTest, AMailAfterEachFailedTestCarriesOnlyThatTestAndTheSavedResults) {
+  conf_->CheckBoxAlarmSendEmail.SetChecked(true);
+  conf_->RadioGroupAlarmEmailMode.SetItemIndex(0);  // immediately
+  conf_->CheckBoxAlarmSendEmailAttachment.SetChecked(true);
+  WriteSequence("Lossy", {Line("10.0.0.1"), Line("10.0.0.2"), Line("10.0.0.3")});
+  EchoClientAnswers(400, 100);
+  form_->BtnExecuteStopClick();
+  time_.Advance(20'000);
+
+  ASSERT_EQ(ports_.Mails.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<std::string>& body = ports_.Mails[i].second;
+    EXPECT_EQ(body[4], "Alarm for negative test result of one single test:");
+    EXPECT_EQ(body[5], "*** Complete test results are attached. ***");
+    const std::string test = "Test " + std::to_string(i + 1) + "/3 with 10.0.0." + std::to_string(i + 1) +
+                             ", Testtype: G.711 (20ms), Testlength: 10sec";
+    EXPECT_TRUE(Has(body, test));
+    EXPECT_EQ(body.size(), 10u) << "header, the test, its received and pseudo loss lines";
+    EXPECT_TRUE(Has(body, std::string("Received: 400    Loss: 100 (20.0%)")));
+    EXPECT_TRUE(Has(body, std::string("Pseudo loss: 0 (0.0%)")));
+  }
+  EXPECT_EQ(runner().LossFailures, 2);
+  EXPECT_TRUE(std::filesystem::exists(results_->Files.GetLastResultsFileName()))
+      << "the attachment was saved before the mail went";
+}
+
+TEST_F(RunnerTest, ATestWithFramesIsExportedAndGetsItsPageWhenAsked) {
+  conf_->CheckBoxExportToSQLite.SetChecked(true);
+  conf_->LMDFileOpenEditSQLiteDatabaseName.SetText(TempPath("db/results.db"));
+  WriteSequence("Export", {Line("10.0.0.1", "UDP:7", "10", "10", "G.711 (20ms)", "207", "20", "4", "0", "X"),
+                           Line("10.0.0.2", "ICMP", "10", "0")});
+  EchoClientAnswers();
+  form_->BtnExecuteStopClick();
+  time_.Advance(9'000);
+  EchoClientSilent();  // for the second test
+  time_.Advance(11'000);
+  ASSERT_FALSE(runner().Running);
+
+  ASSERT_EQ(ports_.Exported.size(), 1u) << "a test without frames is not exported";
+  const TDatabaseTestRecord& r = ports_.Exported[0];
+  EXPECT_EQ(r.Client, "10.0.0.1");
+  EXPECT_EQ(r.Mode, "UDP:7");
+  EXPECT_EQ(r.TestType, "G.711 (20ms)(X4)");
+  EXPECT_EQ(r.AvgDelay, 5u);
+  EXPECT_EQ(r.MaxJitter, 3u);
+  EXPECT_EQ(ports_.Pages, std::vector<std::string>{
+                              "Test 1/2 with 10.0.0.1 UDP Port 7, Testtype: G.711 (20ms)(X4), Testlength: 10sec"});
+}
+
 TEST_F(RunnerTest, AnUnknownTestTypeCountsNoPseudoLoss) {
   WriteSequence("Own", {Line("10.0.0.9", "ICMP", "10", "5", "", "300", "25")});
   EchoClientAnswers();
@@ -356,17 +439,33 @@ TEST_F(RunnerTest, ACancelTimeOfZeroNeverCancels) {
 
 TEST_F(RunnerTest, AClientFallingSilentEndsTheTestByHowMuchWentMissing) {
   struct Case {
+    uint32_t Ok;
     uint32_t Lost;
+    uint64_t LastAnswerMs;  // after the test's start
+    uint64_t EndsAtMs;
     std::string Reason;
   };
-  for (const Case& c : {Case{50, "Test early stopped. More than 10% frames missing. "},
-                        Case{5, "Test cancelled. No packet received for 11 seconds."}}) {
-    SCOPED_TRACE(c.Reason);
+  const std::string early = "Test early stopped. More than 10% frames missing. ";
+  const std::string cancelled = "Test cancelled. No packet received for 11 seconds.";
+  const std::vector<Case> cases = {
+      {100, 50, 0, 11'000, early},
+      {100, 5, 0, 11'000, cancelled},
+      // Ten lost frames, or a tenth of those received, are still a cancel.
+      {50, 10, 0, 11'000, cancelled},
+      {50, 11, 0, 11'000, early},
+      {200, 20, 0, 11'000, cancelled},
+      {200, 21, 0, 11'000, early},
+      // The silence is counted from the last frame, not from the start.
+      {100, 5, 1'000, 12'000, cancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Ok) + " ok, " + std::to_string(c.Lost) + " lost, silent after " +
+                 std::to_string(c.LastAnswerMs) + " ms");
     WriteSequence("Fading", {Line("10.0.0.1", "ICMP", "60", "10")});
-    EchoClientAnswers(100, c.Lost);
-    receiver_.Answering = false;  // the frames of the start, then nothing
+    EchoClientAnswers(c.Ok, c.Lost);
+    receiver_.AnswerUntilTick = time_.TickCount() + c.LastAnswerMs;
     form_->BtnExecuteStopClick();
-    time_.Advance(10'999);
+    time_.Advance(c.EndsAtMs - 1);
     ASSERT_TRUE(runner().Running);
     time_.Advance(1);
     EXPECT_FALSE(runner().Running);
