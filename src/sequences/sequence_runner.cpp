@@ -343,6 +343,7 @@ void TSequenceRunner::StartSequence() {
     links_.ResultsWindow->SetCustomerName(links_.Program->DomainOrWorkgroup());
   }
   window_.ShowRunning(true);
+  links_.Sender->LockForSequence(true);
 
   Successful = Failed = LossFailures = DelayFailures = JitterFailures = NotCompleted = NoAnswer = 0;
   Running = true;
@@ -770,6 +771,7 @@ void TSequenceRunner::EndOfPass(bool goOn) {
   nextTestTimer_->Stop();
   window_.ShowRunning(false);
   window_.ClearStatusBars();
+  links_.Sender->LockForSequence(false);
   Running = false;
   Publish();
   links_.ResultsWindow->UpdateResultsCommands(JudgedTestCount() > 0);
@@ -793,6 +795,7 @@ void TSequenceRunner::StopSequence() {
   displayTimer_->Stop();
   window_.ClearStatusBars();
   window_.ShowRunning(false);
+  links_.Sender->LockForSequence(false);
   links_.ResultsWindow->UpdateResultsCommands(JudgedTestCount() > 0);
   TSenderTestSetup tos;
   tos.TosByte = 0;
@@ -803,6 +806,7 @@ void TSequenceRunner::StopManually(const std::string& reason) {
   const bool testWasActive = testActive_;
   Running = false;
   Publish();
+  links_.Sender->SetLastSenderError("Profile Tests manually stopped.");
   window_.SetSequenceStatus(kManualStop);
   SetResultSummary("");
   // Between two tests (the pause after a sender that did not start) the last test's

@@ -692,6 +692,20 @@ void TFormSENDPkts::LockWindow(bool sending) {
     c->SetEnabled(!sending);
   }
   RadioGroupPacketDataMode.SetEnabled(!sending && !IpType());
+  // The fields that may change while sending, and during a sequence every field the
+  // runner sets, whether a test is being sent or not.
+  for (Control* c : std::initializer_list<Control*>{&EditUDPPort, &SpinEditDeltaLenght, &SpinEditSendDelay,
+                                                    &RadioGroupBurst, &SpinEditBurstCount, &SpinEditBurstCountMin,
+                                                    &SpinEditBurstCountMax, &SpinEditGap}) {
+    c->SetEnabled(!sequenceLock_);
+  }
+  if (sequenceLock_) {
+    for (Control* c : std::initializer_list<Control*>{
+             &ComboBoxDestMACAddr, &ComboBoxDestIPAddr, &RadioGroupTypeOfDestination, &SpinEditPacketLength,
+             &RadioGroupPacketDataMode, &EditPacketFillByte, &BtnSelectFile, &BtnClearDestList}) {
+      c->SetEnabled(false);
+    }
+  }
   LblSenderState.SetCaption(sending ? "--- Active ---" : "--- Inactive ---");
   LblSenderState.SetColor(sending ? ActiveColor : InactiveColor);
 }
@@ -1099,6 +1113,11 @@ bool TFormSENDPkts::StartSending() {
 
 void TFormSENDPkts::StopSending() {
   BtnStopSENDClick();
+}
+
+void TFormSENDPkts::LockForSequence(bool locked) {
+  sequenceLock_ = locked;
+  LockWindow(senderRunning_);
 }
 
 void TFormSENDPkts::CloseSender() {

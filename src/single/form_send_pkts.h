@@ -167,6 +167,8 @@ class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEve
 
   // --- State for other windows and tests ---
   bool SenderRunning() const override { return senderRunning_; }
+  void SetLastSenderError(const std::string& text) override { lastSenderError_ = text; }
+  void LockForSequence(bool locked) override;
   bool LoopbackTest() const { return run_.Settings.LoopbackTest; }
   // "IP-Ping" or "IP-UDP": the receiver offers no echo switch then.
   bool IpDestinationType() const override { return IpType(); }
@@ -296,6 +298,7 @@ class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEve
   std::atomic<bool> progressPending_{false};
 
   bool senderRunning_ = false;
+  bool sequenceLock_ = false;
   bool receiverStartedBySender_ = false;
   uint32_t minFramesPerSecond_ = 0;
   uint32_t loopsPerMicrosecond_ = 1;

@@ -46,6 +46,8 @@ class TSenderPort {
   virtual void StopSending() = 0;
   virtual bool SenderRunning() const = 0;
   virtual const std::string& LastSenderError() const = 0;
+  // What a start that is still resolving its destination reports if it ends now.
+  virtual void SetLastSenderError(const std::string& text) = 0;
   virtual uint32_t FramesSent() const = 0;
   // "IP-Ping" or "IP-UDP" is chosen: the receiver offers no echo switch then.
   virtual bool IpDestinationType() const = 0;
@@ -57,6 +59,9 @@ class TSenderPort {
   virtual void CloseSender() = 0;
   // The window's activity picture, phases 1 to 11 while the animation runs.
   virtual void SetActivityPhase(int phase) = 0;
+  // While a test sequence runs its runner sets every test: the destination, packet and
+  // frequency fields are not the user's then.
+  virtual void LockForSequence(bool locked) = 0;
   // Renews the calibration of the busy wait that spaces the frames of a burst.
   virtual void MeasureLoopSpeed() = 0;
 };

@@ -95,6 +95,8 @@ class StepSender final : public TSenderPort, public StepWindow {
   }
   void SetActivityPhase(int) override {}
   void MeasureLoopSpeed() override {}
+  void SetLastSenderError(const std::string&) override {}
+  void LockForSequence(bool) override {}
   bool Sending = false;
   bool Shown = false;
 

@@ -118,12 +118,15 @@ class RunnerSender final : public TSenderPort {
   void CloseSender() override {}
   void SetActivityPhase(int) override {}
   void MeasureLoopSpeed() override { ++LoopSpeedMeasured; }
+  void SetLastSenderError(const std::string& text) override { Error = text; }
+  void LockForSequence(bool locked) override { Locked = locked; }
 
   std::vector<TSenderTestSetup> Setups;
   std::size_t Starts = 0;
   bool Sending = false;
   int Tos = -1;
   int LoopSpeedMeasured = 0;
+  bool Locked = false;
 
  private:
   RunnerReceiver& receiver_;

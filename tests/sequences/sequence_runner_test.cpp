@@ -198,6 +198,7 @@ TEST_F(RunnerTest, ThreePassingTestsEndWithTheirSummary) {
   ASSERT_TRUE(runner().Running);
   EXPECT_EQ(form_->BtnExecuteStop.Caption(), "Stop");
   EXPECT_EQ(sender_.LoopSpeedMeasured, 1);
+  EXPECT_TRUE(sender_.Locked);
   EXPECT_TRUE(published_.Running);
   EXPECT_EQ(results_->Table.Info.CustomerName, "LABNET");
 
@@ -219,6 +220,7 @@ TEST_F(RunnerTest, ThreePassingTestsEndWithTheirSummary) {
   EXPECT_TRUE(Has(Entries(), LogEntry{"Prg_Status", "", "Testsequence finished."}));
   EXPECT_EQ(form_->Caption(), "Test-Sequence Status: A l l   T e s t s   f i n i s h e d .");
   EXPECT_EQ(form_->BtnExecuteStop.Caption(), "Execute");
+  EXPECT_FALSE(sender_.Locked);
   EXPECT_EQ(runner().DisplayTimer().Active(), false);
   EXPECT_TRUE(results_->Visible());
 
@@ -547,6 +549,8 @@ TEST_F(RunnerTest, StopWritesTheRunningTestAndStopsEverything) {
   EXPECT_FALSE(runner().DisplayTimer().Active());
   EXPECT_FALSE(runner().TestTimer().Active());
   EXPECT_EQ(sender_.Tos, 0);
+  EXPECT_FALSE(sender_.Locked);
+  EXPECT_EQ(sender_.Error, "Profile Tests manually stopped.");
   EXPECT_EQ(Cell(1, TResultRow::ResultText), "Testsequence manually stopped.");
   EXPECT_EQ(Cell(1, TResultRow::DurationSecs), "3.0");
   EXPECT_TRUE(Has(Entries(), LogEntry{"Prg_Status", "", "Testsequence manually stopped."}));

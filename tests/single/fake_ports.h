@@ -141,6 +141,8 @@ class FakeSender final : public TSenderPort {
   void CloseSender() override { Shown = Sending = false; }
   void SetActivityPhase(int phase) override { Phases.push_back(phase); }
   void MeasureLoopSpeed() override { ++LoopSpeedMeasured; }
+  void SetLastSenderError(const std::string& text) override { Error = text; }
+  void LockForSequence(bool locked) override { Locked = locked; }
 
   TSenderTestSetup Setup;
   bool Sending = false;
@@ -150,6 +152,7 @@ class FakeSender final : public TSenderPort {
   std::string Error;
   std::vector<int> Phases;
   int LoopSpeedMeasured = 0;
+  bool Locked = false;
 };
 
 }  // namespace corv::testing

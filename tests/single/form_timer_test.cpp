@@ -184,6 +184,8 @@ class FormTimerTest : public ConfiguredWindowTest {
     void CloseSender() override {}
     void SetActivityPhase(int phase) override { t_.activity_.push_back(phase); }
     void MeasureLoopSpeed() override {}
+    void SetLastSenderError(const std::string&) override {}
+    void LockForSequence(bool) override {}
     std::optional<bool> RunningOverride;
 
    private:

@@ -140,6 +140,20 @@ TEST_F(SenderStartTest, IpUdpRaisesTheLengthAndCarriesTheTestDataInAUdpDatagram)
   EXPECT_EQ(ReadOriginatorMac(sent[1].Bytes, IpDataShift), kSenderOwnMac);
 }
 
+TEST_F(SenderStartTest, DuringASequenceTheFieldsTheRunnerSetsStayLockedBetweenTests) {
+  UseMacDestination(100);
+  form_->LockForSequence(true);
+  const std::vector<Control*> locked = {&form_->ComboBoxDestMACAddr, &form_->SpinEditPacketLength,
+                                        &form_->SpinEditSendDelay, &form_->SpinEditBurstCount, &form_->SpinEditGap};
+  for (Control* c : locked) EXPECT_FALSE(c->Enabled()) << c->Name();
+  StartAndArm();
+  form_->BtnStopSENDClick();
+  for (Control* c : locked) EXPECT_FALSE(c->Enabled()) << c->Name() << " after a test";
+  EXPECT_TRUE(form_->BtnStartSEND.Enabled());
+  form_->LockForSequence(false);
+  for (Control* c : locked) EXPECT_TRUE(c->Enabled()) << c->Name();
+}
+
 TEST_F(SenderStartTest, ATestSetUpByTheSequenceRunnerReachesTheFrames) {
   UseMacDestination(100);
   TSenderTestSetup setup;
