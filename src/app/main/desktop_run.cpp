@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
@@ -40,9 +41,12 @@ void DesktopRun::MinimizeApplication() {
 
 // The runner's window is the one the user works in meanwhile; when it goes, the main
 // window comes back from wherever "Network Tests" left it (minimised, for instance).
+// Its menu and commands are disabled rather than the whole window: the other windows
+// are its children and would be disabled with it, the runner's own among them.
 void DesktopRun::SetMainWindowEnabled(bool enabled) {
   if (!mainView_) return;
-  mainView_->setEnabled(enabled);
+  mainView_->menuBar()->setEnabled(enabled);
+  mainView_->centralWidget()->setEnabled(enabled);
   if (enabled && mainView_->isMinimized()) mainView_->showNormal();
 }
 
