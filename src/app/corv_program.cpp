@@ -7,6 +7,7 @@
 
 #include "app/language_texts.h"
 #include "app/results_windows.h"
+#include "app/runner_program.h"
 #include "app/single_tests_host.h"
 #include "app/window_ports.h"
 #include "config/settings.h"
@@ -42,6 +43,13 @@ CorvProgram::CorvProgram(const Services& services, Desktop& desktop, const Progr
 }
 
 CorvProgram::~CorvProgram() {
+  // The runner's window first: it drives the single tests and writes into the results.
+  if (profileMode_) {
+    results_->Window().SetSequenceState(nullptr);
+    profileEditorHost_->SetRunnerWindow(nullptr);
+    profileModeSettings_.Reset();
+    profileMode_.reset();
+  }
   // The single tests stop their threads before the capture side goes away; the receiver
   // feeds the graphs until then.
   singleTests_.reset();
@@ -73,8 +81,9 @@ void CorvProgram::CreateWindows() {
                                                              folders_.ProgramDir);
   conf_ = std::make_unique<TFormConf>(services_, Settings(), folders_);
   captureAccess_ = std::make_unique<TVantorCaptureAccess>(*vantorDriver_);
-  singleTests_ = std::make_unique<TSingleTests>(services_, *captureAccess_, *conf_, Settings(),
-                                                networkConfig_->LocalNetwork, folders_.ProgramDir);
+  capture_ = start_.Capture ? start_.Capture : captureAccess_.get();
+  singleTests_ = std::make_unique<TSingleTests>(services_, *capture_, *conf_, Settings(), networkConfig_->LocalNetwork,
+                                                folders_.ProgramDir);
   WireSingleTests();
   graphs_ = std::make_unique<TGraphWindows>(services_.clock);
   graphFeed_ = std::make_unique<TGraphFeed>(*graphs_);
@@ -83,7 +92,7 @@ void CorvProgram::CreateWindows() {
   // The decimal separator of the loss limits is the locale's, as the program starts.
   testTypes_ = std::make_unique<TTestTypeTable>(services_, folders_.ConfigDir + TTestTypeTable::FileName);
   testTypeEdit_ = std::make_unique<TFormTestTypeEdit>(services_, *testTypes_);
-  profileEditorHost_ = std::make_unique<TNoProfileEditorHost>(folders_.ConfigDir, folders_.ProfilesDir);
+  profileEditorHost_ = std::make_unique<TCorvProfileEditorHost>(folders_.ConfigDir, folders_.ProfilesDir);
   profileEditor_ = std::make_unique<TFormProfileEditor>(services_, *testTypes_, *testTypeEdit_, *profileEditorHost_);
   {
     SettingsClient client;
@@ -107,10 +116,39 @@ void CorvProgram::CreateWindows() {
   confPorts_ = std::make_unique<TCorvConfPorts>(log_, *testTypeEdit_, *graphs_, &results_->Window(), services_.browser,
                                                 desktop_);
   conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
+  CreateSequenceRunner();
   networkConfig_->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { osIpConfig_.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
   LinkNetworkConfigToRunKind();
   LinkMainWindow();
+}
+
+// The runner drives the single tests' sender and receiver and publishes its state where
+// they read it, writes into the results window, which asks it whether a sequence runs,
+// and is the sequence editor's host for its sequence name. The page, database, mail and
+// scanner have no window in this version and answer with nothing.
+void CorvProgram::CreateSequenceRunner() {
+  resultsWindowLink_ = std::make_unique<TResultsWindowLink>(results_->Window());
+  runnerProgram_ = std::make_unique<TCorvRunnerProgram>(services_.scheduler, mainWindow_, *conf_, log_, ui_);
+  TSequenceRunnerLinks links;
+  links.Sender = &singleTests_->Sender;
+  links.Receiver = &singleTests_->Receiver;
+  links.Capture = capture_;
+  links.Published = &singleTests_->Runner;
+  links.Results = &results_->Window();
+  links.ResultsWindow = resultsWindowLink_.get();
+  links.TestTypes = testTypes_.get();
+  links.Conf = conf_.get();
+  links.Local = &networkConfig_->LocalNetwork;
+  links.Disk = &diskSpace_;
+  links.Program = runnerProgram_.get();
+  profileMode_ =
+      std::make_unique<TFormProfileMode>(services_, links, folders_, *profileEditor_, TNoRunnerPorts::Instance());
+  profileEditorHost_->SetRunnerWindow(profileMode_.get());
+  results_->Window().SetSequenceState(&profileMode_->Runner());
+  SettingsClient client;
+  client.Window = profileMode_.get();
+  profileModeSettings_ = Settings().Register(profileMode_->Name(), std::move(client));
 }
 
 // The network configuration asks its questions in a modal window where there is one.
@@ -124,6 +162,10 @@ void CorvProgram::LinkMainWindow() {
   links.ShowProductInfo = [this] { ui_.ShowProductInfo(productInfo_, 0); };
   links.Exit = [this] { ui_.Exit(); };
   links.ShowConfiguration = [this] { conf_->BringToFront(); };
+  links.ShowNetworkTests = [this] {
+    if (conf_->CheckBoxHideMainFormWhenProfileFormOpen.Checked()) ui_.MinimizeApplication();
+    profileMode_->BringToFront();
+  };
   links.ShowNetworkConfiguration = [this] {
     mainWindow_.StopSingleTests();
     ui_.RunNetworkConfigModal(*networkConfig_);
@@ -210,6 +252,8 @@ void CorvProgram::FormShow() {
     networkConfig_->InitNetworkConfig();
     log_.WriteDetailedLogLine("NDIS interface initialized.");
   }
+  // Before the settings, which choose among the devices.
+  if (profileMode_) profileMode_->LoadBroadcastDevices();
 
   // Before the settings: they name test types.
   if (testTypes_) testTypes_->LoadTestTypes();
@@ -233,12 +277,19 @@ void CorvProgram::FormShow() {
   if (echo && timerStartEcho_) timerStartEcho_->Start();
 
   if (profile) {
-    const std::string path = ProfileFilePath(*profile, folders_.ProfilesDir);
-    if (!IsFile(path)) {
-      services_.dialogs.Error("Parameter Profile File \"" + path + "\" not found!");
+    if (profileMode_) {
+      // Started once the main loop turns, so that an adapter chosen for this run after
+      // start-up (--adapter) is the one the sequence runs on; the runner's window says
+      // itself when the file is missing.
+      timerStartProfile_ = services_.scheduler.CreateTimer(0, [this] {
+        timerStartProfile_->Stop();
+        profileMode_->RunFromStartParameters(start_.Params);
+      });
+      timerStartProfile_->SetSingleShot(true);
+      timerStartProfile_->Start();
     } else {
-      LogMessage(TLogEntryType::Prg_Warning, "",
-                 "Unattended test sequences are not available in this version: " + path);
+      const std::string path = ProfileFilePath(*profile, folders_.ProfilesDir);
+      if (!IsFile(path)) services_.dialogs.Error("Parameter Profile File \"" + path + "\" not found!");
     }
   }
 }
@@ -273,6 +324,11 @@ TFormProfileEditor& CorvProgram::ProfileEditorForm() {
   return *profileEditor_;
 }
 
+TFormProfileMode& CorvProgram::ProfileModeForm() {
+  assert(profileMode_);
+  return *profileMode_;
+}
+
 void CorvProgram::TimerStartEchoTimer() {
   timerStartEcho_->Stop();
   if (mainWindow_.BtnEcho.Enabled()) {
@@ -287,6 +343,7 @@ void CorvProgram::FormClose() {
   mainWindow_.StopSingleTests();
   if (singleTests_) singleTests_->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();
+  if (timerStartProfile_) timerStartProfile_->Stop();
   if (testTypes_ && testTypes_->Modified()) testTypes_->SaveTestTypes();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
   log_.WriteDetailedLogLine("Program closed.");

@@ -32,8 +32,11 @@
 #include "results/graph_windows.h"
 #include "results/program_log.h"
 #include "sequences/form_profile_editor.h"
+#include "sequences/form_profile_mode.h"
 #include "sequences/form_test_type_edit.h"
 #include "sequences/profile_editor_host.h"
+#include "sequences/results_window_link.h"
+#include "sequences/runner_ports.h"
 #include "sequences/test_types.h"
 #include "single/capture_access.h"
 #include "single/graph_feed.h"
@@ -42,6 +45,8 @@
 namespace corv {
 
 class TCorvSingleTestsHost;
+class TCorvRunnerProgram;
+class TCorvProfileEditorHost;
 class TCorvResults;
 struct TCorvConfPorts;
 struct TCorvGraphPorts;
@@ -50,6 +55,9 @@ struct CorvStart {
   std::vector<std::string> Params;  // the system's start parameters ("ECHO", "PROFILE:...", "/INI:...")
   bool Headless = false;
   std::string ShareDir;  // the shipped files, second place of the language file
+  // The capture side of the single tests and the runner; null: the capture adapter's.
+  // Tests give one that reaches no network.
+  TCaptureAccess* Capture = nullptr;
 };
 
 class CorvProgram {
@@ -93,6 +101,8 @@ class CorvProgram {
   TFormTestTypeEdit& TestTypeEditForm();
   // The sequence editor, which the sequence runner fills and opens.
   TFormProfileEditor& ProfileEditorForm();
+  // The sequence runner's window ("Network Tests") with its runner.
+  TFormProfileMode& ProfileModeForm();
 
   // The results window with its column chooser and print setup.
   TFormProfileResults& ResultsForm();
@@ -112,6 +122,7 @@ class CorvProgram {
   void AddSingleTestLinks(MainWindowLinks& links);
   void LinkNetworkConfigToRunKind();
   void LinkMainWindow();
+  void CreateSequenceRunner();
 
   ProgramLog log_;
   TFormCorvameterMain mainWindow_;
@@ -132,6 +143,7 @@ class CorvProgram {
   std::unique_ptr<TFormConf> conf_;
   // The single tests: sender, receiver, echo and the timer jobs.
   std::unique_ptr<TVantorCaptureAccess> captureAccess_;
+  TCaptureAccess* capture_ = nullptr;  // captureAccess_ or the start's own
   std::unique_ptr<TSingleTests> singleTests_;
   // The graph windows and the receiver's feed into them.
   std::unique_ptr<TGraphWindows> graphs_;
@@ -139,11 +151,18 @@ class CorvProgram {
   // The test types ("TEST_TYPES.CSV" in the configuration folder) and their editor.
   std::unique_ptr<TTestTypeTable> testTypes_;
   std::unique_ptr<TFormTestTypeEdit> testTypeEdit_;
-  // The sequence editor; the scanner's ports and the runner's sequence name are the
-  // host's own until the scanner and the runner exist.
-  std::unique_ptr<TNoProfileEditorHost> profileEditorHost_;
+  // The sequence editor; the runner's window is its host for the runner's sequence name,
+  // the scanner's ports are the defaults until the scanner exists.
+  std::unique_ptr<TCorvProfileEditorHost> profileEditorHost_;
   std::unique_ptr<TFormProfileEditor> profileEditor_;
   SettingsRegistration profileEditorSettings_;
+  // The sequence runner's window and what it reaches: the results window as a window,
+  // the program around it and the drive of the results.
+  std::unique_ptr<TResultsWindowLink> resultsWindowLink_;
+  std::unique_ptr<TCorvRunnerProgram> runnerProgram_;
+  TStatvfsDiskSpace diskSpace_;
+  std::unique_ptr<TFormProfileMode> profileMode_;
+  SettingsRegistration profileModeSettings_;
   bool saveSettingsAtClose_ = true;
 
   Services services_;
@@ -153,6 +172,7 @@ class CorvProgram {
   RunKindUi& ui_;
   std::string settingsFile_;
   std::unique_ptr<Timer> timerStartEcho_;
+  std::unique_ptr<Timer> timerStartProfile_;
   std::unique_ptr<TCorvSingleTestsHost> singleTestsHost_;
   std::unique_ptr<TCorvConfPorts> confPorts_;
   std::unique_ptr<TCorvGraphPorts> graphPorts_;

@@ -69,8 +69,13 @@ void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
   offer(BtnSender, sender, "the sender window");
   offer(BtnReceiver, receiver, "the receiver window");
   offer(BtnEcho, receiver, "echo-only mode needs the receiver");
-  NotYet(BtnNetworkTests, "the test sequences window");
-  NotYet(MenuItemNetworkTests, "the test sequences window");
+  offer(BtnNetworkTests, static_cast<bool>(links_.ShowNetworkTests), "the test sequences window");
+  if (links_.ShowNetworkTests) {
+    MenuItemNetworkTests.SetEnabled(true);
+    MenuItemNetworkTests.SetHint("");
+  } else {
+    NotYet(MenuItemNetworkTests, "the test sequences window");
+  }
   NotYet(MenuItemAddressScanner, "the address scanner");
   NotYet(MenuItemWebServerforMirrix, "the web server for mirrix");
   NotYet(MenuItemViewWizard, "the program wizard");
@@ -170,7 +175,12 @@ void TFormCorvameterMain::BtnEchoClick() {
   SetEchoOnlyMode(true);
 }
 
-void TFormCorvameterMain::BtnNetworkTestsClick() {}
+void TFormCorvameterMain::BtnNetworkTestsClick() {
+  if (!links_.ShowNetworkTests) return;
+  // The runner drives the sender and the receiver itself: no single test may run beside it.
+  StopSingleTests();
+  links_.ShowNetworkTests();
+}
 
 void TFormCorvameterMain::MenuItemViewNDISInterfaceStatusClick() {
   if (!links_.ShowInterfaceStatus) return;

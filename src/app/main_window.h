@@ -23,6 +23,8 @@ struct MainWindowLinks {
   std::function<void(bool shown)> ShowInterfaceStatus;
   std::function<void()> ShowNetworkConfiguration;
   std::function<void()> ShowConfiguration;
+  // The sequence runner's window ("Network Tests"), after the single tests have stopped.
+  std::function<void()> ShowNetworkTests;
   std::function<void()> Exit;
   std::function<bool(const std::string& target)> OpenInBrowser;
   std::function<bool(const std::string& target)> OpenDocument;  // the desktop's handler

@@ -1,8 +1,9 @@
 #pragma once
 // What only the run kind knows and the program asks of it: how the product information
 // is shown, how the network configuration window asks its questions, the application's
-// title, minimising it and ending the run. The desktop run answers with Qt windows; a
-// headless station shows nothing, and its questions have gone to the program log.
+// title, minimising it, the main window waiting for the runner's window, and ending the
+// run. The desktop run answers with Qt windows; a headless station shows nothing, and
+// its questions have gone to the program log.
 //
 // Window thread only.
 #include <string>
@@ -24,6 +25,9 @@ class RunKindUi {
   virtual void MinimizeApplication() = 0;
   // The main window's "Exit": the run ends with its normal shut-down.
   virtual void Exit() = 0;
+  // The main window waits (disabled) while the sequence runner's window is shown, and is
+  // back in its normal state after; a run without windows has nothing to disable.
+  virtual void SetMainWindowEnabled(bool) {}
 };
 
 }  // namespace corv

@@ -5,6 +5,7 @@
 #include "common/file_routines.h"
 #include "common/help.h"
 #include "common/text.h"
+#include "common/wait_milliseconds.h"
 #include "config/form_conf.h"
 #include "sequences/form_profile_editor.h"
 
@@ -205,7 +206,12 @@ void TFormProfileMode::OnShow() {
   links_.Published->Shown = true;
   UpdateProfileButtons();
   TFormConf& conf = *links_.Conf;
-  if (conf.MaxDelayWithNetworkCard == 0) conf.MeasureMaxLoopbackDelay(true);
+  if (conf.MaxDelayWithNetworkCard == 0) {
+    conf.MeasureMaxLoopbackDelay(true);
+    // The measurement has the sender until it ends: no test may start meanwhile, not even
+    // the first of an unattended run.
+    while (conf.MeasuringDelay) WaitMilliseconds(services_.clock, services_.scheduler, 100);
+  }
   if (!runner_.Unattended) CheckEchoClientLists();
 }
 

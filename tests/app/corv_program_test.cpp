@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/exception_text.h"
 #include "app/language_texts.h"
 #include "common/toolkit_texts.h"
+#include "single/fake_capture_access.h"
 #include "support/services_fixture.h"
 
 namespace corv::testing {
@@ -226,13 +228,114 @@ TEST_F(CorvProgramTest, UnattendedParametersInThisVersion) {
   EXPECT_EQ(program->Log().Window().StringGridLog.Cell(3, 1), "Echo only mode is not available: there is no receiver.");
   EXPECT_FALSE(program->MainForm().EchoOnlyMode());
 
-  // Headless: no product information; an existing sequence file is reported as not runnable yet.
+  // Headless: no product information.
   WriteFile(folders_.ProfilesDir + "Night.nts", "");
   auto headless = Start({"PROFILE:Night.nts"}, true);
   ui_.shown.clear();
   headless->FormShow();
   EXPECT_TRUE(ui_.shown.empty());
-  EXPECT_NE(headless->Log().Window().StringGridLog.Cell(3, 1).find("Night.nts"), std::string::npos);
+}
+
+// "PROFILE:" runs its sequence unattended in the runner's window once the main loop turns
+// (after an adapter chosen for the run), and the program ends once the sequence has
+// ended, with windows and headless alike. The capture side is a fake one: nothing leaves
+// the machine, and the echo client (a MAC-layer test) never answers.
+TEST_F(CorvProgramTest, AProfileParameterRunsTheSequenceAndTheProgramEndsWithIt) {
+  WriteFile(folders_.ProfilesDir + "Night.nts",
+            "#|Client Address|Mode|Testtype|Packet Length|Delay|Testlength|CancelTime|Simul. Connections|DSCP|"
+            "Graphics\r\n1|02AB00000099|ICMP|G.711 (20ms)|207|20|10|0|1|0|\r\n");
+  for (const bool headless : {false, true}) {
+    SCOPED_TRACE(headless ? "headless" : "with windows");
+    ui_.asked.clear();
+    FakeCaptureAccess capture(services_);
+    auto program = std::make_unique<CorvProgram>(services_, desktop_, folders_,
+                                                 CorvStart{{"PROFILE:Night.nts"}, headless, "", &capture}, ui_);
+    program->CreateWindows();
+    program->FormShow();
+    // The loopback delay was measured on an earlier day: the window measures nothing.
+    program->ConfForm().MaxDelayWithNetworkCard = 1;
+    // The sender's source address, as a configured station's settings give it.
+    program->SingleTestForms().Sender.EditMACSourceAddr.SetText("02AB00000001");
+    TFormProfileMode& window = program->ProfileModeForm();
+    EXPECT_FALSE(window.Visible()) << "nothing runs before the main loop turns";
+
+    time_.Advance(1);
+    EXPECT_TRUE(window.Visible());
+    EXPECT_TRUE(window.Runner().Unattended);
+    EXPECT_EQ(window.EditProfilename.Text(), "Night");
+    ASSERT_EQ(window.Runner().Tests.size(), 1u);
+    ASSERT_TRUE(window.Runner().Running) << program->SingleTestForms().Sender.LastSenderError();
+    EXPECT_TRUE(program->SingleTestForms().Sender.SenderRunning()) << "the runner drives the program's sender";
+    EXPECT_TRUE(program->SingleTestForms().Runner.Running) << "the single tests read the runner's state";
+    EXPECT_FALSE(program->ResultsForm().BtnLoadResults.Enabled()) << "the results window asks the runner";
+
+    // The test lasts 10 s; until the sequence has ended the program goes on.
+    time_.Advance(9000);
+    EXPECT_TRUE(window.Runner().Running);
+    EXPECT_EQ(std::count(ui_.asked.begin(), ui_.asked.end(), "exit"), 0);
+    time_.Advance(2000);
+    EXPECT_FALSE(window.Runner().Running);
+    EXPECT_EQ(program->ResultsForm().Table.Cell(TResultRow::ClientAddress, 1), "02AB00000099")
+        << "the test's row was written";
+    EXPECT_EQ(std::count(ui_.asked.begin(), ui_.asked.end(), "exit"), 1);
+    program->FormClose();
+    program.reset();
+  }
+}
+
+// "Network Tests" stops the single tests and opens the runner's window, the main window
+// waiting meanwhile; the window is the sequence editor's host for the runner's name, and
+// the device choice comes from the broadcast device file before the settings choose
+// among it.
+TEST_F(CorvProgramTest, NetworkTestsOpensTheRunnersWindowWiredToTheOtherWindows) {
+  WriteFile(folders_.ConfigDir + "Devices_max_Broadcastload.txt", "IP200 : 150\r\nIP400 : 400\r\n");
+  WriteFile(folders_.ConfigDir + "AddrListPingTestOk.txt", "10.0.0.20\r\n");
+  WriteFile(folders_.ProfilesDir + "Site A.nts",
+            "#|Client Address|Mode|Testtype|Packet Length|Delay|Testlength|CancelTime|Simul. Connections|DSCP|"
+            "Graphics\r\n1|10.0.0.20|ICMP|G.711 (20ms)|207|20|10|0|1|0|\r\n");
+  {
+    auto program = Start({});
+    program->CreateWindows();
+    program->FormShow();
+    TFormProfileMode& window = program->ProfileModeForm();
+    EXPECT_EQ(window.ComboBoxConsiderBroadcastLoad.Items(), (std::vector<std::string>{"IP200 : 150", "IP400 : 400"}));
+    TFormCorvameterMain& w = program->MainForm();
+    ASSERT_TRUE(w.BtnNetworkTests.Enabled());
+    ASSERT_TRUE(w.MenuItemNetworkTests.Enabled());
+    program->ConfForm().MaxDelayWithNetworkCard = 1;
+    program->ConfForm().CheckBoxHideMainFormWhenProfileFormOpen.SetChecked(true);
+    ui_.asked.clear();  // start-up's own questions
+    w.BtnNetworkTests.Click();
+    EXPECT_TRUE(window.Visible());
+    EXPECT_TRUE(program->SingleTestForms().Runner.Shown);
+    EXPECT_EQ(ui_.asked, std::vector<std::string>{"minimize"}) << "when the settings say so";
+
+    // The editor's "OK" and "Load Sequence" name the runner's sequence.
+    TFormProfileEditor& editor = program->ProfileEditorForm();
+    dialogs_.FileAnswers = {folders_.ProfilesDir + "Site A.nts"};
+    editor.BtnLoadProfile.Click();
+    EXPECT_EQ(window.EditProfilename.Text(), "Site A");
+    EXPECT_EQ(window.BtnEditProfile.Caption(), "Modify Profile");
+
+    window.ComboBoxConsiderBroadcastLoad.SetItemIndex(1);
+    window.BtnShowProgramLog.Click();
+    EXPECT_TRUE(program->Log().Window().Visible());
+    window.BtnShowProgramLog.Click();
+    EXPECT_FALSE(program->Log().Window().Visible());
+    window.BtnConfig.Click();
+    EXPECT_TRUE(program->ConfForm().Visible());
+    EXPECT_EQ(program->ConfForm().ActivePage(), ConfPage::NetworkTests);
+    window.Hide();
+    EXPECT_FALSE(program->SingleTestForms().Runner.Shown);
+    program->FormClose();
+  }
+  // The window's choices are kept in the settings file.
+  auto again = Start({});
+  again->CreateWindows();
+  again->FormShow();
+  EXPECT_EQ(again->ProfileModeForm().EditProfilename.Text(), "Site A");
+  EXPECT_EQ(again->ProfileModeForm().ComboBoxConsiderBroadcastLoad.ItemIndex(), 1);
+  again->FormClose();
 }
 
 TEST_F(CorvProgramTest, StopSingleTestsClosesAndWaitsAfterEachStep) {

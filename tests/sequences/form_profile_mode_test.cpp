@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../config/fake_conf_ports.h"
 #include "runner_fixture.h"
 
 namespace corv::testing {
@@ -115,6 +116,22 @@ TEST_F(FormProfileModeTest, AnOldScanIsOfferedAgain) {
   EXPECT_NE(dialogs_.Messages[0].Text.find("\nRescan now ?"), std::string::npos);
   EXPECT_EQ(ports_.Calls, std::vector<std::string>{"RunAutomaticScan(clear)"});
   EXPECT_EQ(form_->BtnScanNetwork.Hint().rfind("Scan the network for echo clients. Last scan: ", 0), 0u);
+}
+
+// A station whose loopback delay was never measured measures it as the window opens,
+// and the window waits for it: an unattended run starts its first test only then.
+TEST_F(FormProfileModeTest, TheLoopbackMeasurementEndsBeforeAnUnattendedRunStarts) {
+  RecordingConfPorts confPorts;
+  conf_->SetPorts(confPorts.Ports());
+  conf_->MaxDelayWithNetworkCard = 0;
+  WriteFile(folders_.ConfigDir + "AddrListPingTestOk.txt", "10.0.0.1\r\n");
+  WriteSequence("Site A", {RunnerTest::Line("10.0.0.1")});
+  EchoClientAnswers();
+  ASSERT_TRUE(form_->RunFromStartParameters({"PROFILE:Site A.nts"}));
+  EXPECT_EQ(confPorts.Calls, (std::vector<std::string>{"start with card", "stop"}));
+  EXPECT_GE(time_.TickCount(), TFormConf::kMeasurementMs);
+  EXPECT_TRUE(form_->Runner().Running);
+  EXPECT_EQ(sender_.Starts, 1u);
 }
 
 TEST_F(FormProfileModeTest, TheEditorSetsTheRunnersName) {

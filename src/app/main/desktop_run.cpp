@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +39,17 @@ void DesktopRun::MinimizeApplication() {
   if (mainView_) mainView_->showMinimized();
 }
 
+// The runner's window is the one the user works in meanwhile; when it goes, the main
+// window comes back from wherever "Network Tests" left it (minimised, for instance).
+// Its menu and commands are disabled rather than the whole window: the other windows
+// are its children and would be disabled with it, the runner's own among them.
+void DesktopRun::SetMainWindowEnabled(bool enabled) {
+  if (!mainView_) return;
+  mainView_->menuBar()->setEnabled(enabled);
+  mainView_->centralWidget()->setEnabled(enabled);
+  if (enabled && mainView_->isMinimized()) mainView_->showNormal();
+}
+
 void DesktopRun::Exit() {
   station_.ShutDown();
 }
@@ -65,6 +77,7 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   determineDelayView_ = std::make_unique<FormDetermineDelayView>(tests.DetermineDelayWindow, parent);
   testTypeEditView_ = std::make_unique<FormTestTypeEditView>(program.TestTypeEditForm(), parent);
   profileEditorView_ = std::make_unique<FormProfileEditorView>(program.ProfileEditorForm(), parent);
+  profileModeView_ = std::make_unique<FormProfileModeView>(program.ProfileModeForm(), parent);
 
   TFormProfileResults& results = program.ResultsForm();
   resultPrinter_ = std::make_unique<ResultPrinterQt>(results.Table, false);
@@ -86,7 +99,8 @@ void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
                                                      {&tests.DetermineDelayWindow, determineDelayView_.get()},
                                                      {&program.ResultsForm(), resultsView_.get()},
                                                      {&program.TestTypeEditForm(), testTypeEditView_.get()},
-                                                     {&program.ProfileEditorForm(), profileEditorView_.get()}};
+                                                     {&program.ProfileEditorForm(), profileEditorView_.get()},
+                                                     {&program.ProfileModeForm(), profileModeView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -127,6 +141,7 @@ void DesktopRun::StartUpDone() {
 void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
+  profileModeView_.reset();
   profileEditorView_.reset();
   testTypeEditView_.reset();
   if (resultsView_) resultsView_->Model().SetPrinter(nullptr);

@@ -24,6 +24,7 @@
 #include "results/ui/form_profile_results_view.h"
 #include "results/ui/result_printer_qt.h"
 #include "sequences/ui/form_profile_editor_view.h"
+#include "sequences/ui/form_profile_mode_view.h"
 #include "sequences/ui/form_test_type_edit_view.h"
 #include "single/ui/form_determine_delay_view.h"
 #include "single/ui/form_receive_pkts_view.h"
@@ -42,6 +43,7 @@ class DesktopRun final : public RunKind {
   void SetApplicationTitle(const std::string& title) override;
   void MinimizeApplication() override;
   void Exit() override;
+  void SetMainWindowEnabled(bool enabled) override;
 
   void AttachViews(CorvProgram& program, GraphViews& graphViews) override;
   void StartUpDone() override;
@@ -68,6 +70,7 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormDetermineDelayView> determineDelayView_;
   std::unique_ptr<FormTestTypeEditView> testTypeEditView_;
   std::unique_ptr<FormProfileEditorView> profileEditorView_;
+  std::unique_ptr<FormProfileModeView> profileModeView_;
 
   // The results windows and the drawing of their printouts.
   std::unique_ptr<ResultPrinterQt> resultPrinter_;
