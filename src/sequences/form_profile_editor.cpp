@@ -17,17 +17,6 @@ constexpr const char* kIncrementConnections = "Increment no of simulated connect
 constexpr const char* kNothingToSet = "---";
 constexpr int kLengthUnitFactors[3] = {1, 60, 3600};
 
-// What a sequence file is called: its file name without the folder and without ".nts"
-// (another extension stays part of the name).
-std::string SequenceNameOf(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  const std::size_t ext = kSequenceFileExtension.size();
-  if (name.size() >= ext && EqualsNoCase(std::string_view(name).substr(name.size() - ext), kSequenceFileExtension)) {
-    name.resize(name.size() - ext);
-  }
-  return name;
-}
-
 // The grid shows a title's "<BR>" as the line break it stands for.
 std::string ShownTitle(const std::string& title) {
   std::string shown = title;
@@ -386,7 +375,7 @@ void TFormProfileEditor::BtnSaveProfileAsClick() {
   // A failed save has been shown; the names stay those of the sequence still on disk.
   if (!table_.SaveTestSequence(path)) return;
   saveAsName_ = path;
-  sequenceName_ = SequenceNameOf(path);
+  sequenceName_ = SequenceNameOfFile(path);
   UpdateSequenceCaption();
 }
 
@@ -404,14 +393,14 @@ void TFormProfileEditor::BtnLoadProfileClick() {
     table_.ClearSequenceTable();
   }
   // The runner runs what was loaded; this window still saves under its own name.
-  host_.SetRunnerSequenceName(SequenceNameOf(*chosen));
+  host_.SetRunnerSequenceName(SequenceNameOfFile(*chosen));
   UpdateSequenceCaption();
 }
 
 void TFormProfileEditor::BtnOkClick() {
   if (!saveAsName_.empty()) {
     // Saved already under that name: the runner takes it over.
-    host_.SetRunnerSequenceName(SequenceNameOf(saveAsName_));
+    host_.SetRunnerSequenceName(SequenceNameOfFile(saveAsName_));
   } else {
     UpdateSequenceCaption();
     // A failed save has been shown; the window stays open with the sequence as it is, so

@@ -67,7 +67,7 @@ TFormProfileMode::TFormProfileMode(const Services& services, const TSequenceRunn
 TFormProfileMode::~TFormProfileMode() = default;
 
 std::string TFormProfileMode::ProfilePath() const {
-  return folders_.ProfilesDir + EditProfilename.Text() + ".nts";
+  return folders_.ProfilesDir + EditProfilename.Text() + std::string(kSequenceFileExtension);
 }
 
 void TFormProfileMode::UpdateProfileButtons() {
@@ -90,12 +90,10 @@ void TFormProfileMode::SetRunnerSequenceName(const std::string& name) {
 void TFormProfileMode::BtnSelectProfilenameClick() {
   FileDialogOptions options;
   options.InitialDir = folders_.ProfilesDir;
-  options.Filter = "Corvameter Test-Sequence Files|*.nts";
+  options.Filter = std::string(kSequenceFileFilter);
   const std::optional<std::string> chosen = services_.dialogs.OpenFile(options);
   if (!chosen) return;
-  std::filesystem::path path(NativePath(*chosen));
-  SetRunnerSequenceName(EqualsNoCase(path.extension().string(), ".nts") ? path.stem().string()
-                                                                        : path.filename().string());
+  SetRunnerSequenceName(SequenceNameOfFile(NativePath(*chosen)));
 }
 
 void TFormProfileMode::BtnEditProfileClick() {

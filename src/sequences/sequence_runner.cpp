@@ -254,9 +254,8 @@ bool TSequenceRunner::CheckSequenceTest(const TSequenceFileTest& line, TSequence
 std::string TSequenceRunner::ProfileFileName() const {
   const std::string name = window_.RunnerSequenceName();
   if (!parameterFile_.empty() && name == parameterName_) return parameterFile_;
-  // The name may hold dots of its own ("Site.A"): only ".nts" is the extension.
   std::string file = folders_.ProfilesDir + name;
-  if (!EqualsNoCase(std::filesystem::path(name).extension().string(), ".nts")) file += ".nts";
+  if (!HasSequenceFileExtension(name)) file += kSequenceFileExtension;
   return file;
 }
 
@@ -335,7 +334,7 @@ void TSequenceRunner::StartSequence() {
   const LocalDateTime now = services_.clock.Now();
   if (profileFile_.empty()) profileFile_ = ProfileFileName();
   std::string name = window_.RunnerSequenceName();
-  if (EqualsNoCase(std::filesystem::path(name).extension().string(), ".nts")) name.resize(name.size() - 4);
+  if (HasSequenceFileExtension(name)) name.resize(name.size() - kSequenceFileExtension.size());
   links_.Results->ResetResults(name, BroadcastDeviceName, now);
   LogLine("Profile " + UpperAscii(std::filesystem::path(profileFile_).filename().string()) + ":");
   links_.ResultsWindow->SetResultsCaption("Corvameter Profile Results - Teststart: " + now.DateTimeText());
@@ -916,8 +915,7 @@ bool TSequenceRunner::ReadProfileParameter(const std::vector<std::string>& args,
       services_.dialogs.Error("Parameter Profile File \"" + file + "\" not found!");
       return false;
     }
-    std::filesystem::path path(NativePath(file));
-    profileName = EqualsNoCase(path.extension().string(), ".nts") ? path.stem().string() : path.filename().string();
+    profileName = SequenceNameOfFile(NativePath(file));
     // A file outside the profiles folder is run from where it lies.
     parameterName_ = profileName;
     parameterFile_ = file;

@@ -1,5 +1,7 @@
 #include "sequences/test_sequence_table.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -356,6 +358,15 @@ void TTestSequenceTable::SetCell(int column, int row, std::string text) {
   if (cell == text) return;
   cell = std::move(text);
   Changed(row);
+}
+
+bool HasSequenceFileExtension(const std::string& name) {
+  return EqualsNoCase(std::filesystem::path(name).extension().string(), kSequenceFileExtension);
+}
+
+std::string SequenceNameOfFile(const std::string& path) {
+  const std::filesystem::path file(path);
+  return HasSequenceFileExtension(file.filename().string()) ? file.stem().string() : file.filename().string();
 }
 
 }  // namespace corv

@@ -43,6 +43,12 @@ inline constexpr std::string_view kSequenceFileFilter = "Corvameter Test-Sequenc
 
 using TSequenceRow = std::array<std::string, kSequenceColumns>;
 
+// Whether a sequence name or file name ends in ".nts" (any case). A name may hold dots of
+// its own ("Site.A"): only ".nts" is the extension.
+bool HasSequenceFileExtension(const std::string& name);
+// A sequence's name from its file: the file name without its folder and without ".nts".
+std::string SequenceNameOfFile(const std::string& path);
+
 // The title of a column as the header row and the file's first line hold it ("<BR>"
 // marks a line break in the title cell).
 const std::string& SequenceColumnTitle(int column);
