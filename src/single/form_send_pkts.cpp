@@ -1069,6 +1069,12 @@ void TFormSENDPkts::CloseUdpSocket() {
 // The sender as other windows and jobs drive it
 
 void TFormSENDPkts::SetUpTest(const TSenderTestSetup& setup) {
+  // The source is the station's own address, as showing the window makes it: a sequence
+  // sets the sender up without ever showing it.
+  if (local_.OwnMac != NoMac) {
+    lastValidSourceMac_ = MacToText(local_.OwnMac);
+    EditMACSourceAddr.SetText(lastValidSourceMac_);
+  }
   // As the user's clicks: each choice brings its fields and ranges with it.
   if (setup.DestinationType) {
     RadioGroupTypeOfDestination.SetItemIndex(*setup.DestinationType);

@@ -167,7 +167,11 @@ TEST_F(SenderStartTest, ATestSetUpByTheSequenceRunnerReachesTheFrames) {
   setup.BurstGapUs = 3500;
   setup.TosByte = 46 * 4;
   setup.PatternData = true;
+  // A sequence sets the sender up without ever showing its window: the source is the
+  // station's own address all the same.
+  form_->EditMACSourceAddr.SetText("");
   form_->SetUpTest(setup);
+  EXPECT_EQ(form_->EditMACSourceAddr.Text(), MacToText(kSenderOwnMac));
   EXPECT_EQ(form_->SpinEditGap.Value(), 3500);
   const TSenderTestSetup back = form_->TestSetup();
   EXPECT_EQ(back.BurstGapUs, 3500);
@@ -183,6 +187,7 @@ TEST_F(SenderStartTest, ATestSetUpByTheSequenceRunnerReachesTheFrames) {
   for (const auto& f : sent) {
     ASSERT_EQ(f.Bytes.size(), 207u);
     EXPECT_EQ(f.Bytes[15], 184) << "the DSCP of the test in the IP header's TOS byte";
+    EXPECT_TRUE(std::equal(kSenderOwnMac.b.begin(), kSenderOwnMac.b.end(), f.Bytes.begin() + 6)) << "the source MAC";
   }
 }
 
