@@ -2,7 +2,9 @@
 // corv in S runs "corv --headless --adapter IF PROFILE:<file>" with an ICMP test against
 // B's kernel, a UDP test against mirrix in B (which drops a tenth of the datagrams), and
 // a MAC-layer test against corv in echo mode in C. The run ends by itself with exit code
-// 0 and leaves the results CSV and the results log behind, which are read back here.
+// 0, tells each test, the summary and its files on standard output, and leaves the
+// results CSV and the results log behind, which are read back here and compared with
+// what it told.
 //
 // mirrix draws its drops from a generator that is never seeded from the clock, so the
 // datagrams it drops are known exactly: the test captures what reaches B, replays the
@@ -436,6 +438,44 @@ TEST_F(SequenceRunnerLab, IcmpUdpAndMacTestsRunUnattendedAndLoseExactlyWhatMirri
   EXPECT_EQ(next("Sequence finished. "), "Sequence finished. " + summary);
   EXPECT_EQ(rows[4][TResultRow::ResultText].find("Sequence finished"), std::string::npos)
       << "the summary row holds averages, not the summary text: " << rows[4][TResultRow::ResultText];
+
+  // --- Standard output: a line per test as the CSV has it, the summary, the three files.
+  const auto printed = Lines(run.Out);
+  ASSERT_EQ(printed.size(), 7u) << run.Out;
+  for (int t = 0; t < 3; ++t) {
+    const TResultCells& row = rows[static_cast<std::size_t>(t + 1)];
+    EXPECT_EQ(printed[static_cast<std::size_t>(t)],
+              "Test " + std::to_string(t + 1) + "/3 " + row[TResultRow::ClientAddress] + " " +
+                  row[TResultRow::TestMode] + " \"" + row[TResultRow::ResultText] + "\" received " +
+                  row[TResultRow::FramesOk] + " lost " + row[TResultRow::FramesLost] + " avg delay " +
+                  row[TResultRow::AvgDelay] + " ms avg jitter " + row[TResultRow::AvgJitter] + " ms");
+  }
+  std::string trimmedSummary = "Sequence finished. " + summary;
+  trimmedSummary.erase(trimmedSummary.find_last_not_of(' ') + 1);
+  EXPECT_EQ(printed[3], trimmedSummary);
+  const auto pages = FilesEndingWith(ResultsDir(), ".HTM");
+  ASSERT_EQ(pages.size(), 1u);
+  const struct {
+    std::string Label, Path;
+  } files[3] = {{"Results page: ", pages[0]}, {"Results CSV: ", csvFiles[0]}, {"Results log: ", logFiles[0]}};
+  for (int i = 0; i < 3; ++i) {
+    const std::string& line = printed[static_cast<std::size_t>(4 + i)];
+    ASSERT_TRUE(StartsWith(line, files[i].Label)) << line;
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(line.substr(files[i].Label.size()), files[i].Path, ec)) << line;
+  }
+  EXPECT_EQ(run.Err, "");
+}
+
+// A sequence file that is not there: nothing runs, standard output stays empty, and the
+// reason goes to standard error with exit code 3.
+TEST_F(SequenceRunnerLab, AMissingSequenceFileEndsWithThreeAndTheReasonOnStandardError) {
+  const TRunResult run = RunSequence(TempPath("Nowhere.nts"));
+  EXPECT_EQ(run.Status, 3) << run.Out << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(StartsWith(run.Err, "corv: ")) << run.Err;
+  EXPECT_NE(run.Err.find("Nowhere.nts"), std::string::npos) << run.Err;
+  EXPECT_TRUE(FilesEndingWith(ResultsDir(), ".CSV").empty());
 }
 
 // 12 simulated connections: every send interval a burst of 12 frames, 1000 µs apart,
