@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # A test sequence run unattended on a throw-away lab: three network namespaces on one
-# Linux bridge. Station s runs the sequence (corv --headless ... PROFILE:<file>); station
-# b answers pings with its kernel and runs mirrix on UDP port 1720, which drops 3 % of
-# the datagrams and holds back 20 % of them for 10..39 ms, so that the figures show
-# something; station c runs corv as an echo station (ECHO), which sends every test frame
-# back at the Ethernet layer. The sequence tests G.711 and G.729 in MAC, ICMP and UDP
-# mode, 10 seconds each; corv prints a line per test and the summary, and the results
-# page, CSV and log stay in the run's folder. Traffic stays inside the namespaces, which
-# are removed at the end.
+# Linux bridge. Station s runs the sequence (corv --headless ... PROFILE:<file>);
+# station b answers pings with its kernel and runs mirrix on UDP port 1720, which drops
+# 3 % of the datagrams and holds back 20 % of them for 10..39 ms, so that the figures
+# show something; station c runs corv as an echo station (ECHO), which sends every test
+# frame back at the Ethernet layer (every 11 ms). The sequence tests G.711 and G.729 in
+# MAC, ICMP and UDP mode, 10 seconds each; corv prints a line per test and the summary,
+# and the results page, CSV and log stay in the run's folder. Traffic stays inside the
+# namespaces, which are removed at the end.
 #
 # Needs root (namespaces and raw frames). Usage: scripts/demo-sequence.sh [seconds per test]
 set -euo pipefail
@@ -54,7 +54,11 @@ printf '[FormCorvameterMirrix_Main]\r\nSpinEditUDPPort=1720\r\nSpinEditDropPacke
   >"$out/mirrix/MIRRIX.INI"
 ip netns exec "$b" "$bin/mirrix" --headless --program-dir "$out/mirrix" GO >"$out/mirrix/stdout.txt" 2>&1 &
 mirrix_pid=$!
-# c: an echo station.
+# c: an echo station. Its echo timer sends what it caught every 11 ms instead of the
+# default 50 ms: frames held back 50 ms would reach s later than a 20-ms codec allows
+# and count as pseudo loss, which would blame the network for the echo station.
+mkdir -p "$out/echo-station/ConfigFiles"
+printf '[Echo]\r\nMaxDelay=11\r\n' >"$out/echo-station/ConfigFiles/CORV.INI"
 ip netns exec "$c" "$bin/corv" --headless --program-dir "$out/echo-station" --adapter veth0 ECHO \
   >"$out/echo-station/stdout.txt" 2>&1 &
 echo_pid=$!
@@ -78,7 +82,7 @@ sequence="$out/Demo.nts"
 echo "Lab: station s (10.204.0.1) runs the sequence; on the same bridge"
 echo "  b (10.204.0.2): the kernel answers pings; mirrix on UDP port 1720 drops 3 % of the"
 echo "                  datagrams and holds back 20 % for 10..39 ms"
-echo "  c (10.204.0.3, MAC $c_mac): corv as an echo station"
+echo "  c (10.204.0.3, MAC $c_mac): corv as an echo station, echoing every 11 ms"
 echo "Running the sequence Demo.nts unattended: 4 tests of ${seconds} s (G.711 and G.729; MAC, ICMP, UDP) ..."
 echo
 status=0
@@ -86,8 +90,8 @@ ip netns exec "$s" "$bin/corv" --headless --program-dir "$out/corv" --adapter ve
   tee "$out/summary.txt" || status=$?
 echo
 echo "Files of this run: $out"
-echo "  Demo.nts          the sequence"
-echo "  summary.txt       corv's output above"
-echo "  corv/Profiles/Results/   the results page (.htm), the results CSV (.CSV, with its .INI) and the results log (.LOG)"
-echo "  corv/, echo-station/, mirrix/   the programs' folders with their logs"
+echo "  Demo.nts                         the sequence"
+echo "  summary.txt                      corv's output above"
+echo "  corv/Profiles/Results/           the results page (.htm), CSV (.CSV, with its .INI side file) and log (.LOG)"
+echo "  corv/, echo-station/, mirrix/    the programs' folders with their logs"
 exit "$status"
