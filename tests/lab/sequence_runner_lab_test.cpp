@@ -205,6 +205,9 @@ class SequenceRunnerLab : public corv::testing::ServicesTest {
     ASSERT_TRUE(lab_) << error;
   }
   void TearDown() override {
+    // The stations' programs end before their namespaces go.
+    mirrix_.Stop();
+    echo_.Stop();
     lab_.reset();
     ServicesTest::TearDown();
   }
