@@ -331,10 +331,11 @@ void TFormAddressScan::SettingsLoaded() {
 void TFormAddressScan::SetDefaultScanRange() {
   const TLocalNetwork& local = network_.Local();
   const int n = local.NetMask == NoIp ? 24 : CommonPrefixLength(local.NetMask, LimitedBroadcastIp);
-  state_.RangeStart = FillHostBits(local.OwnIp, n, '0');
-  state_.RangeEnd = FillHostBits(local.OwnIp, n, '1');
-  EditStartScanIPAddr.SetText(IpToText(state_.RangeStart));
-  EditStopScanIPAddr.SetText(IpToText(state_.RangeEnd));
+  const TIpAddress start = FillHostBits(local.OwnIp, n, '0');
+  const TIpAddress end = FillHostBits(local.OwnIp, n, '1');
+  // The start field's change event reads both fields: the end goes in first.
+  EditStopScanIPAddr.SetText(IpToText(end));
+  EditStartScanIPAddr.SetText(IpToText(start));
   UpdateRangeCaption();
 }
 
@@ -626,6 +627,8 @@ bool TFormAddressScan::Wait20() {
 
 bool TFormAddressScan::ScanNamesAndEcho() {
   state_.StopRequested = false;
+  // The answers to the last probes of the sweep may already wait for the window thread.
+  services_.scheduler.ProcessPending();
   table_.ClearMarks();
   RefreshGrid();
   lists_ = TClientLists{};
