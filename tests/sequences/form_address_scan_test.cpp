@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -410,6 +411,215 @@ TEST_F(ScannerTest, TheAutomaticScanRunsAsTheWindowOpensAndClosesItAtTheEnd) {
   ASSERT_FALSE(dialogs_.Messages.empty());
   EXPECT_EQ(dialogs_.Messages.back().Text.rfind("Network Scan Result:", 0), 0u);
   EXPECT_EQ(ReadFile(Config("AddrListPingTestOk.txt")), "PC3(192.168.1.3)\r\n");
+}
+
+}  // namespace
+}  // namespace corv::testing
+
+namespace corv::testing {
+namespace {
+
+const char* kTitleRow =
+    ",IP-Adresse,MAC-Adresse,DNS-Name,NetBios-Name,MacLayer Ok,Ping Ok,UDP Port 7 Ok,UDP Port 1720 Ok\r\n";
+
+// A table of the stations at these addresses (their MACs end in the last octet), loaded
+// as a saved scan.
+void LoadStations(TFormAddressScan& scanner, const std::string& path, const std::vector<std::string>& ips) {
+  std::string csv = kTitleRow;
+  for (const std::string& ip : ips) {
+    TIpAddress a = NoIp;
+    ASSERT_TRUE(TextToIp(ip, a));
+    csv += "Y," + ip + "," + MacToText(StationMac(a.b[3])) + ",,,    -,    -,    -,    -\r\n";
+  }
+  std::ofstream(path, std::ios::binary) << csv;
+  ASSERT_TRUE(scanner.LoadAddressScan(path));
+}
+
+TEST_F(ScannerTest, TheDnsServerChoice) {
+  const TMacAddress dns2Mac = StationMac(2);
+  const TIpAddress dns2Ip{{192, 168, 1, 2}};
+  struct Case {
+    std::string what;
+    TIpAddress dns1Ip;
+    TMacAddress dns1Mac;
+    TIpAddress dns2Ip;
+    TMacAddress dns2Mac;
+    std::vector<std::string> warnings;
+    TMacAddress queriedMac;  // NoMac: no query
+  } cases[] = {
+      {"first known", kDnsIp, kDnsMac, NoIp, NoMac, {}, kDnsMac},
+      {"none set",
+       NoIp,
+       NoMac,
+       NoIp,
+       NoMac,
+       {"DNS requests not possible, no DNS Server specified in network configuration."},
+       NoMac},
+      {"only the second set",
+       NoIp,
+       NoMac,
+       dns2Ip,
+       dns2Mac,
+       {"DNS Server 1 not specified.", "Switched to DNS Server 2."},
+       dns2Mac},
+      {"first unresolvable",
+       kDnsIp,
+       NoMac,
+       dns2Ip,
+       dns2Mac,
+       {"DNS Server 1: 192.168.1.1 Unable to resolve MAC-address.", "Switched to DNS Server 2."},
+       dns2Mac},
+      {"first unresolvable, no second",
+       kDnsIp,
+       NoMac,
+       NoIp,
+       NoMac,
+       {"DNS Server 1: 192.168.1.1 Unable to resolve MAC-address.",
+        "Could not switch to DNS Server 2 No IP-address specified in network configuration."},
+       NoMac},
+      {"neither resolvable",
+       kDnsIp,
+       NoMac,
+       dns2Ip,
+       NoMac,
+       {"DNS Server 1: 192.168.1.1 Unable to resolve MAC-address.",
+        "Could not switch to DNS Server 2 Unable to resolve MAC-address."},
+       NoMac},
+  };
+  LoadStations(Scanner(), Config("ADDRESSES-dns.CSV"), {"192.168.1.7"});
+  for (const Case& c : cases) {
+    TLocalNetwork& net = network_.Net();
+    net.Dns1Ip = c.dns1Ip;
+    net.Dns1Mac = c.dns1Mac;
+    net.Dns2Ip = c.dns2Ip;
+    net.Dns2Mac = c.dns2Mac;
+    dialogs_.Messages.clear();
+    log_->ResetProgramLog();
+    network_.Sent.clear();
+    Scanner().RescanFoundAddresses();
+
+    std::vector<std::string> shown;
+    for (const auto& m : dialogs_.Messages) {
+      EXPECT_EQ(m.Icon, MsgIcon::Warning) << c.what;
+      shown.push_back(m.Text);
+    }
+    EXPECT_EQ(shown, c.warnings) << c.what;
+    std::vector<LogEntry> logged;
+    for (const std::string& w : c.warnings) logged.emplace_back("Prg_Warning", "", w);
+    EXPECT_EQ(EntriesOfType("Prg_Warning"), logged) << c.what;
+    const std::vector<Bytes> queries = network_.SentWhere([](const Bytes& f) { return IsUdpTo(f, DnsServerPort); });
+    if (c.queriedMac == NoMac) {
+      EXPECT_TRUE(queries.empty()) << c.what;
+    } else {
+      ASSERT_EQ(queries.size(), 1u) << c.what;
+      EXPECT_EQ(MacFromBytes(&queries[0][0]), c.queriedMac) << c.what;
+    }
+    // The other probes go out whatever the DNS servers are.
+    EXPECT_EQ(network_.SentWhere(IsMacProbe).size(), 1u) << c.what;
+    EXPECT_EQ(network_.SentWhere([](const Bytes& f) { return IsUdpTo(f, NbnsPort); }).size(), 1u) << c.what;
+  }
+}
+
+TEST_F(ScannerTest, ProbesOfRemoteStationsGoThroughTheGateway) {
+  LoadStations(Scanner(), Config("ADDRESSES-remote.CSV"), {"10.0.0.5", "192.168.1.7", "192.168.1.20"});
+  const auto sentTo = [this](const TIpAddress& ip) {
+    std::vector<std::string> macs;
+    for (const Bytes& f : network_.Sent) {
+      const bool ipFrame = f[12] == 0x08 && f[13] == 0x00;
+      const bool dns = IsUdpTo(f, DnsServerPort);
+      if (ipFrame && !dns && IpFromBytes(&f[30]) == ip) macs.push_back(MacToText(MacFromBytes(&f[0])));
+    }
+    return macs;
+  };
+  const TIpAddress remote{{10, 0, 0, 5}};
+
+  // The gateway answers: NBNS, ping and both UDP probes go to its MAC.
+  Scanner().RescanFoundAddresses();
+  const std::string gw = MacToText(kGatewayMac);
+  EXPECT_EQ(sentTo(remote), (std::vector<std::string>{gw, gw, gw, gw}));
+  EXPECT_EQ(sentTo({{192, 168, 1, 7}}), (std::vector<std::string>(4, "020000000007")));
+  // Nothing but the DNS query and the MAC probe for the own station.
+  EXPECT_TRUE(sentTo(kOwnIp).empty());
+  EXPECT_EQ(network_.SentWhere(IsMacProbe).size(), 3u);
+
+  // The gateway does not answer: one box per scan, a warning per probe.
+  network_.Net().GatewayMac = NoMac;
+  network_.GatewayResolvable = false;
+  network_.Sent.clear();
+  dialogs_.Messages.clear();
+  Scanner().RescanFoundAddresses();
+  EXPECT_TRUE(sentTo(remote).empty());
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_EQ(dialogs_.Messages[0].Text, "Unable to resolve router MAC-address. (NBNS request -> 10.0.0.5");
+  const std::vector<LogEntry> expected = {
+      {"Prg_Warning", "192.168.1.254", "Unable to resolve router MAC-address. (NBNS request -> 10.0.0.5"},
+      {"Prg_Warning", "192.168.1.254", "Unable to resolve router MAC-address. (Ping request -> 10.0.0.5"},
+      {"Prg_Warning", "192.168.1.254", "Unable to resolve router MAC-address. (UDP request -> 10.0.0.5"},
+      {"Prg_Warning", "192.168.1.254", "Unable to resolve router MAC-address. (UDP request -> 10.0.0.5"},
+  };
+  EXPECT_EQ(EntriesOfType("Prg_Warning"), expected);
+
+  // No gateway at all: a box for every remote probe.
+  network_.Net().GatewayIp = NoIp;
+  network_.Sent.clear();
+  dialogs_.Messages.clear();
+  Scanner().RescanFoundAddresses();
+  EXPECT_TRUE(sentTo(remote).empty());
+  std::vector<std::string> shown;
+  for (const auto& m : dialogs_.Messages) shown.push_back(m.Text);
+  const std::string tail = " packet to remote host in external network. No gateway address specified.";
+  EXPECT_EQ(shown, (std::vector<std::string>{"Can´t send NetBios NBNS" + tail, "Can´t send ICMP Ping" + tail,
+                                             "Can´t send UDP" + tail, "Can´t send UDP" + tail}));
+  EXPECT_TRUE(Scanner().BtnStartScan.Enabled());
+  EXPECT_TRUE(Scanner().BtnRecheckFoundAddresses.Enabled());
+}
+
+TEST_F(ScannerTest, AStartThatCannotScanChangesNothing) {
+  enum Fault { NoOwnAddress, BadSubnetLine, RemoteRangeWithoutMask };
+  struct Case {
+    Fault fault;
+    int configShown;
+    std::string message;
+  } cases[] = {
+      {NoOwnAddress, 1, ""},
+      {BadSubnetLine, 0,
+       "Invalid subnetstring: \"10.0.0.1/16\"\nPlease use <IP-Address>/<Length of network part>\ni.E. "
+       "192.168.0.1/24\nLength of network part has to be at least 24!"},
+      {RemoteRangeWithoutMask, 1, ""},
+  };
+  for (const Case& c : cases) {
+    scanner_ = std::make_unique<TFormAddressScan>(services_, network_, program_, folders_);
+    network_.OwnIpValid = c.fault != NoOwnAddress;
+    network_.MaskValid = c.fault != RemoteRangeWithoutMask;
+    network_.ConfigShown = 0;
+    dialogs_.Messages.clear();
+    Scanner().Show();
+    if (c.fault == BadSubnetLine) Scanner().MemoAdditionalSubnets.SetLines({"10.0.0.1/16"});
+    if (c.fault == RemoteRangeWithoutMask) SetRange("10.0.0.1", "10.0.0.4");
+    Scanner().StartScan();
+    EXPECT_EQ(network_.ConfigShown, c.configShown) << c.fault;
+    EXPECT_FALSE(Scanner().TimerSendScanPackets().Active()) << c.fault;
+    EXPECT_TRUE(Scanner().BtnStartScan.Enabled()) << c.fault;
+    time_.Advance(5000);
+    EXPECT_TRUE(network_.Sent.empty()) << c.fault;
+    if (!c.message.empty()) {
+      ASSERT_EQ(dialogs_.Messages.size(), 1u) << c.fault;
+      EXPECT_EQ(dialogs_.Messages[0].Text, c.message) << c.fault;
+    }
+  }
+}
+
+TEST_F(ScannerTest, AStartAboveTheEndProbesTheStartAndThenTheSubnetLines) {
+  Scanner().Show();
+  SetRange("192.168.1.9", "192.168.1.3");
+  Scanner().MemoAdditionalSubnets.SetLines({"192.168.1.100/30", "192.168.1.50"});
+  Scanner().StartScan();
+  time_.Advance(20000);
+  std::vector<std::string> targets;
+  for (const Bytes& f : network_.SentWhere(IsArpRequest)) targets.push_back(IpToText(IpFromBytes(&f[38])));
+  EXPECT_EQ(targets, (std::vector<std::string>{"192.168.1.9", "192.168.1.100", "192.168.1.101", "192.168.1.102",
+                                               "192.168.1.103", "192.168.1.50"}));
+  EXPECT_EQ(EntriesOfType("Prg_Status").size(), 1u);
 }
 
 }  // namespace
