@@ -176,6 +176,8 @@ TFormAddressScan::TFormAddressScan(const Services& services, TScannerNetworkPort
 }
 
 TFormAddressScan::~TFormAddressScan() {
+  // The capture thread must not call the handler once the window is gone.
+  if (Visible() && network_.AdapterOpen()) network_.CloseAdapter();
   *alive_ = false;
   alive_.reset();
 }

@@ -924,6 +924,12 @@ void TFormSENDPkts::StoreDestAddrInList() {
   }
 }
 
+void TFormSENDPkts::AddScannedDestinations(const std::vector<std::string>& ipEntries,
+                                           const std::vector<std::string>& macEntries) {
+  for (const std::string& entry : ipEntries) AddToList(ComboBoxDestIPAddr, entry, true);
+  for (const std::string& entry : macEntries) AddToList(ComboBoxDestMACAddr, entry, false);
+}
+
 void TFormSENDPkts::ComboBoxDestAddrExit() {
   StoreDestAddrInList();
   if (!IpType()) LblMACAddr.SetCaption(NormalizeMacEntry(ComboBoxDestMACAddr.Text()));

@@ -151,6 +151,9 @@ class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEve
   void RadioGroupPacketDataModeClick();
   // Leaving or clicking a destination list field: the entry is stored in its list.
   void StoreDestAddrInList();
+  // Stations the address scanner found: each entry not yet in its list is added, and the
+  // lists are saved.
+  void AddScannedDestinations(const std::vector<std::string>& ipEntries, const std::vector<std::string>& macEntries);
   void ComboBoxDestAddrExit();
   void BtnClearDestListClick();
   void BtnSelectFileClick();

@@ -323,6 +323,14 @@ TEST_F(SenderStartTest, UnknownGatewayOpensTheNetworkConfigurationOrReportsDurin
                                                   "address \"192.168.7.1\" in configuration."}));
 }
 
+TEST_F(SenderStartTest, ScannedStationsJoinTheDestinationListsOnceEach) {
+  WriteFile(TempPath("DEST-MAC.TXT"), "020000000014\r\n");
+  WriteFile(TempPath("DEST-IP.TXT"), "PC3(192.168.7.3)\r\n");
+  form_->AddScannedDestinations({"PC3(192.168.7.3)", "printer(192.168.7.6)"}, {"020000000014", "020000000003"});
+  EXPECT_EQ(ReadFile(TempPath("DEST-IP.TXT")), "PC3(192.168.7.3)\r\nprinter(192.168.7.6)\r\n");
+  EXPECT_EQ(ReadFile(TempPath("DEST-MAC.TXT")), "020000000014\r\n020000000003\r\n");
+}
+
 TEST_F(SenderStartTest, ListsAndLimitsAreLoadedWhenShownAndTheLimitButtonUsesThem) {
   WriteFile(TempPath("DEST-MAC.TXT"), "0000FB585858\r\n020000000014\r\n");
   WriteFile(TempPath("DEST-IP.TXT"), "192.168.7.20\r\n");
