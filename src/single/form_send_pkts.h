@@ -262,6 +262,7 @@ class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEve
   void EnsureListsLoaded();
   void SaveList(bool ipList);
   bool AddToList(ComboBox& list, const std::string& entry, bool ipList);
+  std::optional<TIpAddress> ResolveNamedDestination(const std::string& text, std::string& name);
   void ShowLimit();
   void SetStatus(const std::string& text) { StatusBar.SetCaption(text); }
   void ShowFileProgress();

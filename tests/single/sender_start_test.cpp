@@ -201,6 +201,7 @@ TEST_F(SenderStartTest, HostNamesResolveOrFallBackToTheAddressInParentheses) {
   } cases[] = {{"echo-host", {{10, 9, 8, 7}}},
                {"station-x(10.1.2.3)", {{10, 1, 2, 3}}},
                {"station-x (10.1.2.3)", {{10, 1, 2, 3}}},
+               {"station-x( 10.1.2.3 )", {{10, 1, 2, 3}}},
                {"echo-host(10.1.2.3)", {{10, 9, 8, 7}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -215,7 +216,8 @@ TEST_F(SenderStartTest, HostNamesResolveOrFallBackToTheAddressInParentheses) {
     form_->BtnStopSENDClick();
   }
   EXPECT_EQ(ReadFile(TempPath("DEST-IP.TXT")),
-            "echo-host\r\nstation-x(10.1.2.3)\r\nstation-x (10.1.2.3)\r\necho-host(10.1.2.3)\r\n");
+            "echo-host\r\nstation-x(10.1.2.3)\r\nstation-x (10.1.2.3)\r\nstation-x( 10.1.2.3 )\r\n"
+            "echo-host(10.1.2.3)\r\n");
 }
 
 TEST_F(SenderStartTest, UnresolvableHostNameAndEmptyDestinationRefuseTheStart) {
