@@ -839,17 +839,26 @@ void TFormAddressScan::Post(TScanFinding finding) {
 }
 
 void TFormAddressScan::Apply(const TScanFinding& finding) {
+  const int rowsBefore = table_.RowCount();
+  const bool emptyBefore = table_.Empty();
+  int row = -1;
   switch (finding.What) {
-    case TScanFinding::Station: table_.AddOrUpdateScanRow(finding.Ip, finding.Mac); break;
-    case TScanFinding::PingMark: table_.SetMarkByIp(finding.Ip, ScanColPing); break;
-    case TScanFinding::MacLayerMark: table_.SetMacLayerMark(finding.Mac); break;
-    case TScanFinding::DnsName: table_.SetDnsName(finding.Ip, finding.Name); break;
-    case TScanFinding::NetBiosName: table_.SetNetBiosName(finding.Ip, finding.Name); break;
-    case TScanFinding::Udp1Mark: table_.SetMarkByIp(finding.Ip, ScanColUdp1); break;
-    case TScanFinding::Udp2Mark: table_.SetMarkByIp(finding.Ip, ScanColUdp2); break;
+    case TScanFinding::Station: row = table_.AddOrUpdateScanRow(finding.Ip, finding.Mac); break;
+    case TScanFinding::PingMark: row = table_.SetMarkByIp(finding.Ip, ScanColPing); break;
+    case TScanFinding::MacLayerMark: row = table_.SetMacLayerMark(finding.Mac); break;
+    case TScanFinding::DnsName: row = table_.SetDnsName(finding.Ip, finding.Name); break;
+    case TScanFinding::NetBiosName: row = table_.SetNetBiosName(finding.Ip, finding.Name); break;
+    case TScanFinding::Udp1Mark: row = table_.SetMarkByIp(finding.Ip, ScanColUdp1); break;
+    case TScanFinding::Udp2Mark: row = table_.SetMarkByIp(finding.Ip, ScanColUdp2); break;
   }
-  RefreshGrid();
-  RefreshCounts();
+  if (row < 0) return;
+  // A frame changes one row: only that row is shown again, unless rows were added.
+  if (table_.RowCount() != rowsBefore || table_.Empty() != emptyBefore) {
+    RefreshGrid();
+    RefreshCounts();
+  } else {
+    RefreshGridRow(row);
+  }
 }
 
 std::optional<TMacAddress> TFormAddressScan::LookupScannedMac(const TIpAddress& ip) {
@@ -945,13 +954,13 @@ void TFormAddressScan::SetGridShape() {
 void TFormAddressScan::RefreshGrid() {
   Grid& grid = StringGridAddresses;
   if (grid.RowCount() != table_.RowCount() + 1) grid.SetRowCount(table_.RowCount() + 1);
-  std::vector<std::string> cells(table_.Titles().begin(), table_.Titles().end());
-  grid.SetRow(0, cells);
-  for (int r = 0; r < table_.RowCount(); ++r) {
-    const auto& row = table_.Row(r).Cells;
-    cells.assign(row.begin(), row.end());
-    grid.SetRow(r + 1, cells);
-  }
+  grid.SetRow(0, std::vector<std::string>(table_.Titles().begin(), table_.Titles().end()));
+  for (int r = 0; r < table_.RowCount(); ++r) RefreshGridRow(r);
+}
+
+void TFormAddressScan::RefreshGridRow(int row) {
+  const auto& cells = table_.Row(row).Cells;
+  StringGridAddresses.SetRow(row + 1, std::vector<std::string>(cells.begin(), cells.end()));
 }
 
 void TFormAddressScan::BtnAutoSizeClick() {
@@ -966,7 +975,10 @@ void TFormAddressScan::BtnAutoSizeClick() {
 void TFormAddressScan::StringGridAddressesClickSort(int col) {
   if (col <= 0) return;
   SetStatus(Vocabulary("CmtSort") + " ...... ");
-  table_.SortOnColumn(col);
+  // A second click on the same header turns the order round, as the grid's own sorting does.
+  sortAscending_ = col == sortColumn_ ? !sortAscending_ : true;
+  sortColumn_ = col;
+  table_.SortOnColumn(col, sortAscending_);
   RefreshGrid();
   SetStatus(Vocabulary("CmtSort") + " " + Vocabulary("CmtFinished "));
 }

@@ -232,6 +232,7 @@ class TFormAddressScan final : public Form, public TScannerPort {
   void RefreshCounts();
   void RefreshCounterLabels();
   void RefreshGrid();
+  void RefreshGridRow(int row);
   void SetGridShape();
   void ShowClientLists();
   void ShowPorts();
@@ -269,7 +270,8 @@ class TFormAddressScan final : public Form, public TScannerPort {
   std::unique_ptr<Timer> timerStop_;
   CaptureHandler captureHandler_{*this};
   bool modalOk_ = false;
-  bool nameScanRunning_ = false;
+  int sortColumn_ = -1;
+  bool sortAscending_ = true;
 
   // What the capture thread compares with, published by the window thread.
   std::atomic<uint32_t> ownIpNumber_{0};

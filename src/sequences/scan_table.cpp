@@ -179,24 +179,28 @@ int TScanTable::AddOrUpdateScanRow(const TIpAddress& ip, const TMacAddress& mac)
   return RowCount() - 1;
 }
 
-void TScanTable::SetMarkByIp(const TIpAddress& ip, int col) {
+int TScanTable::SetMarkByIp(const TIpAddress& ip, int col) {
   const int r = FindByIp(IpToText(ip));
   if (r >= 0) rows_[static_cast<std::size_t>(r)].Cells[col] = std::string(ScanMarkSet);
+  return r;
 }
 
-void TScanTable::SetMacLayerMark(const TMacAddress& mac) {
+int TScanTable::SetMacLayerMark(const TMacAddress& mac) {
   const int r = FindByMac(MacToText(mac));
   if (r >= 0) rows_[static_cast<std::size_t>(r)].Cells[ScanColMacLayer] = std::string(ScanMarkSet);
+  return r;
 }
 
-void TScanTable::SetDnsName(const TIpAddress& ip, std::string_view name) {
+int TScanTable::SetDnsName(const TIpAddress& ip, std::string_view name) {
   const int r = FindByIp(IpToText(ip));
   if (r >= 0) rows_[static_cast<std::size_t>(r)].Cells[ScanColDnsName] = Utf8Left(name, ScanDnsNameMax);
+  return r;
 }
 
-void TScanTable::SetNetBiosName(const TIpAddress& ip, std::string_view name) {
+int TScanTable::SetNetBiosName(const TIpAddress& ip, std::string_view name) {
   const int r = FindByIp(IpToText(ip));
   if (r >= 0) rows_[static_cast<std::size_t>(r)].Cells[ScanColNetBiosName] = Utf8Left(name, ScanNetBiosNameMax);
+  return r;
 }
 
 void TScanTable::ClearMarks() {

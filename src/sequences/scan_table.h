@@ -98,12 +98,12 @@ class TScanTable {
   // else changes; otherwise a new ticked row (the placeholder's place in an empty table)
   // with unknown names and no marks. Returns the row.
   int AddOrUpdateScanRow(const TIpAddress& ip, const TMacAddress& mac);
-  // The marks and names; nothing happens when no row matches. The MAC-layer mark goes by
-  // MAC text, everything else by IPv4 text.
-  void SetMarkByIp(const TIpAddress& ip, int col);
-  void SetMacLayerMark(const TMacAddress& mac);
-  void SetDnsName(const TIpAddress& ip, std::string_view name);
-  void SetNetBiosName(const TIpAddress& ip, std::string_view name);
+  // The marks and names; nothing happens when no row matches (-1), else the row is
+  // returned. The MAC-layer mark goes by MAC text, everything else by IPv4 text.
+  int SetMarkByIp(const TIpAddress& ip, int col);
+  int SetMacLayerMark(const TMacAddress& mac);
+  int SetDnsName(const TIpAddress& ip, std::string_view name);
+  int SetNetBiosName(const TIpAddress& ip, std::string_view name);
   // Columns 5 to 8 of every data row read "    -".
   void ClearMarks();
   static bool Marked(const TScanRow& row, int col) { return row.Cells[col] == ScanMarkSet; }

@@ -199,6 +199,15 @@ TEST_F(ScannerTest, ASweepFillsTheTableAndTheClientListsFromTheAnswers) {
   EXPECT_TRUE(Scanner().BtnStartScan.Enabled());
   EXPECT_TRUE(Scanner().BtnRecheckFoundAddresses.Enabled());
   EXPECT_EQ(Scanner().LblActive.Caption(), "--- inaktiv ---");
+  // The grid shows the table under its titles, coloured by the addresses and marks.
+  const Grid& grid = Scanner().StringGridAddresses;
+  ASSERT_EQ(grid.RowCount(), 3);
+  EXPECT_EQ(grid.Cell(1, 0), "IP-Adresse");
+  EXPECT_EQ(grid.Cell(8, 0), "UDP Port 1720 Ok");
+  EXPECT_EQ(grid.Cell(3, 2), "printer.lab");
+  EXPECT_EQ(grid.Cell(8, 2), "    X");
+  EXPECT_EQ(Scanner().CellColor(1, 1), 0xF9FAF4u);
+  EXPECT_EQ(Scanner().CellColor(5, 1), 0x008000u);
   EXPECT_EQ(Scanner().LookupScannedMac({{192, 168, 1, 6}}), StationMac(6));
   EXPECT_EQ(Scanner().LookupScannedMac({{192, 168, 1, 7}}), std::nullopt);
 }
@@ -315,6 +324,23 @@ TEST_F(ScannerTest, LoadingAFileDropsRowsWithInvalidAddressesWithAWarning) {
           {"Prg_Warning", "", "Invalid address in file " + file + " MAC: 001B21000011 IP: 10.0.0.300 (line: 2)"}}));
   EXPECT_EQ(Scanner().Caption(), "Corvameter Address Scanner File: ADDRESSES2026-12-01.CSV");
   EXPECT_EQ(ReadFile(Config("AddrListPingTestOk.txt")), "10.0.0.10\r\n");
+  // Header clicks sort the grid, a second click the other way round.
+  const auto shownIps = [this] {
+    std::vector<std::string> ips;
+    for (int r = 1; r < Scanner().StringGridAddresses.RowCount(); ++r) {
+      ips.push_back(Scanner().StringGridAddresses.Cell(1, r));
+    }
+    return ips;
+  };
+  Scanner().StringGridAddressesClickSort(4);
+  EXPECT_EQ(shownIps(), (std::vector<std::string>{"10.0.0.8", "10.0.0.10", "10.0.0.9"}));
+  Scanner().StringGridAddressesClickSort(1);
+  EXPECT_EQ(shownIps(), (std::vector<std::string>{"10.0.0.8", "10.0.0.9", "10.0.0.10"}));
+  Scanner().StringGridAddressesClickSort(1);
+  EXPECT_EQ(shownIps(), (std::vector<std::string>{"10.0.0.10", "10.0.0.9", "10.0.0.8"}));
+  EXPECT_EQ(Scanner().StatusBar0.Caption(), "Sortieren beendet");
+  Scanner().StringGridAddressesCheckBoxClick(3, true);
+  EXPECT_EQ(Scanner().LblTaggedAddrCount.Caption(), "3");
   EXPECT_TRUE(Scanner().BtnRecheckFoundAddresses.Enabled());
 
   // A damaged file is refused with a message and changes nothing.
