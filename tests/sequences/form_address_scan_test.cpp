@@ -106,6 +106,19 @@ TEST_F(ScannerTest, DefaultRangeAndItsCaption) {
   SetRange("192.168.1.x", "192.168.1.3");
   Scanner().UpdateRangeCaption();
   EXPECT_EQ(Scanner().GroupBoxScanCommands.Caption(), "192.168.1.9 > 192.168.1.3 !");
+
+  // "D" asks first; only Yes replaces the fields.
+  network_.Net().NetMask = kMask;
+  SetRange("192.168.1.9", "192.168.1.30");
+  dialogs_.Answers = {MsgResult::No, MsgResult::Yes};
+  Scanner().BtnSetDefaultRange.Click();
+  EXPECT_EQ(Scanner().EditStartScanIPAddr.Text(), "192.168.1.9");
+  Scanner().BtnSetDefaultRange.Click();
+  EXPECT_EQ(Scanner().EditStartScanIPAddr.Text(), "192.168.1.0");
+  EXPECT_EQ(Scanner().EditStopScanIPAddr.Text(), "192.168.1.255");
+  ASSERT_EQ(dialogs_.Messages.size(), 2u);
+  EXPECT_EQ(dialogs_.Messages[0].Text, "Set Address Range to Default (determined by IP Address and Netmask)");
+  EXPECT_EQ(dialogs_.Messages[0].Buttons, MsgButtons::YesNo);
 }
 
 TEST_F(ScannerTest, ADefaultSweepProbesEveryAddressButTheOwnAndEndsItsStatusOnTheLast) {
