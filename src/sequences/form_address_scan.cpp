@@ -441,7 +441,12 @@ void TFormAddressScan::ShowPorts() {
 
 void TFormAddressScan::PublishCaptureSettings() {
   ownIpNumber_.store(IpToNumber(network_.Local().OwnIp), std::memory_order_relaxed);
-  probeLength_.store(static_cast<uint32_t>(SpinEditLengthOfPingPackets.Value()), std::memory_order_relaxed);
+  // The probes are never shorter than their headers allow (ICMP 65 bytes, UDP 64), so an
+  // echo is matched on the length of the probe as it went out: lengths below those still
+  // find echo clients.
+  const uint32_t length = static_cast<uint32_t>(SpinEditLengthOfPingPackets.Value());
+  pingLength_.store(std::max<uint32_t>(length, 65), std::memory_order_relaxed);
+  udpLength_.store(std::max<uint32_t>(length, 64), std::memory_order_relaxed);
   // Frames carry a port's low 16 bits, so a reply is matched on them too.
   port1_.store(static_cast<uint32_t>(state_.Port1) & 0xFFFF, std::memory_order_relaxed);
   port2_.store(static_cast<uint32_t>(state_.Port2) & 0xFFFF, std::memory_order_relaxed);
@@ -784,7 +789,7 @@ void TFormAddressScan::OnScanFrame(const TCapturedFrame& captured) noexcept {
       const auto mac = ReadEthernetSource(frame);
       if (ip && mac) Post({TScanFinding::Station, *ip, *mac, {}});
       received_[ScanPing].fetch_add(1, std::memory_order_relaxed);
-      if (ip && length == probeLength_.load(std::memory_order_relaxed) && HasTestFrameTag(frame, IpDataShift)) {
+      if (ip && length == pingLength_.load(std::memory_order_relaxed) && HasTestFrameTag(frame, IpDataShift)) {
         Post({TScanFinding::PingMark, *ip, NoMac, {}});
       }
       return;
@@ -811,7 +816,7 @@ void TFormAddressScan::OnScanFrame(const TCapturedFrame& captured) noexcept {
         }
       }
       received_[ScanNbns].fetch_add(1, std::memory_order_relaxed);
-    } else if (IsUdpFrame(frame) && length == probeLength_.load(std::memory_order_relaxed)) {
+    } else if (IsUdpFrame(frame) && length == udpLength_.load(std::memory_order_relaxed)) {
       const auto source = ReadIpSource(frame);
       const auto port = ReadUdpSourcePort(frame);
       if (!source || !port) return;

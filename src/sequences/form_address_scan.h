@@ -275,7 +275,8 @@ class TFormAddressScan final : public Form, public TScannerPort {
 
   // What the capture thread compares with, published by the window thread.
   std::atomic<uint32_t> ownIpNumber_{0};
-  std::atomic<uint32_t> probeLength_{1024};
+  std::atomic<uint32_t> pingLength_{1024};
+  std::atomic<uint32_t> udpLength_{1024};
   std::atomic<uint32_t> port1_{7};
   std::atomic<uint32_t> port2_{1720};
   std::atomic<bool> showDnsErrors_{false};

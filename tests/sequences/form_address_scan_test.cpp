@@ -240,6 +240,20 @@ TEST_F(ScannerTest, RepliesOfAnotherLengthAddTheStationButSetNoMark) {
   EXPECT_EQ(Scanner().Received(ScanUdp), 0u);
 }
 
+TEST_F(ScannerTest, ProbesShorterThanTheirHeadersAllowAreMatchedOnTheLengthSent) {
+  AddStations(network_);
+  Scanner().SpinEditLengthOfPingPackets.SetValue(50);
+  Scanner().Show();
+  SetRange("192.168.1.3", "192.168.1.3");
+  Scanner().StartScan();
+  time_.Advance(20000);
+  EXPECT_EQ(network_.SentWhere([](const Bytes& f) { return f[23] == IpProtocolIcmp && f[34] == 8; }).back().size(),
+            65u);
+  EXPECT_EQ(network_.SentWhere([](const Bytes& f) { return IsUdpTo(f, 7); }).back().size(), 64u);
+  EXPECT_EQ(TableRows()[0], (std::vector<std::string>{"[x]", "192.168.1.3", "020000000003", "pc3.lab.example", "PC3",
+                                                      "    X", "    X", "    X", "    X"}));
+}
+
 TEST_F(ScannerTest, APortAbove65535IsSentAndMatchedAsItsLow16Bits) {
   AddStations(network_);
   network_.Stations[0].UdpPorts = {4464};
