@@ -66,6 +66,9 @@ struct TAdapterState {
   // The adapter is open. Set by whoever opens or closes it (driver, network
   // configuration).
   std::atomic<bool> AdapterOpen{false};
+  // Window thread: the sequence runner's window is shown, so the adapter stays open
+  // between its tests while nobody sends or receives. Set by that window.
+  bool Held = false;
 };
 
 struct TCaptureSwitches {

@@ -110,7 +110,7 @@ void TFormVantorDriver::CloseVantorAdapter() {
 
 void TFormVantorDriver::CheckIfCloseVantorAdapter() {
   const TCaptureSwitches& switches = Switches();
-  if (!AdapterOpen() || switches.Sending.load() || switches.Counting.load() || AdapterHeld) {
+  if (!AdapterOpen() || switches.Sending.load() || switches.Counting.load() || switches.Adapter.Held) {
     return;
   }
   CloseVantorAdapter();

@@ -62,7 +62,7 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
   bool CheckIfOpenVantorAdapter();
   void CloseVantorAdapter();
   // Closes the adapter when nobody needs it: no stream goes out, nothing is counted and
-  // no test sequence holds it (AdapterHeld).
+  // the sequence runner's window does not hold it (TAdapterState::Held).
   void CheckIfCloseVantorAdapter();
   // Sends one frame, opening the adapter first when needed (dropped without a word when
   // it cannot be opened). A failed send is written to the interface error log.
@@ -71,10 +71,6 @@ class TFormVantorDriver final : public Form, public TCaptureDispatch {
   // The link speed of the open adapter in Mbit/s (10 until it was opened), for the
   // sender's load display.
   double LinkSpeedMbit() const { return linkSpeedMbit_; }
-  // A test sequence's window is shown: the adapter stays open while nobody sends or
-  // receives. Set by the sequence runner.
-  bool AdapterHeld = false;
-
   bool AdapterOpen() const { return Switches().Adapter.AdapterOpen.load(std::memory_order_acquire); }
   TFormSnoopAdapter& SnoopAdapter() { return adapter_; }
 

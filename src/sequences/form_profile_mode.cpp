@@ -8,6 +8,7 @@
 #include "common/wait_milliseconds.h"
 #include "config/form_conf.h"
 #include "sequences/form_profile_editor.h"
+#include "single/capture_access.h"
 
 namespace corv {
 
@@ -206,6 +207,8 @@ TFormProfileMode::TUnattendedStart TFormProfileMode::RunFromStartParameters(cons
 void TFormProfileMode::OnShow() {
   links_.Program->SetMainWindowEnabled(false);
   links_.Published->Shown = true;
+  // Open between the tests too: reopening it before each test would lengthen the pause.
+  links_.Capture->Switches().Adapter.Held = true;
   UpdateProfileButtons();
   TFormConf& conf = *links_.Conf;
   if (conf.MaxDelayWithNetworkCard == 0) {
@@ -219,6 +222,8 @@ void TFormProfileMode::OnShow() {
 
 void TFormProfileMode::OnHide() {
   links_.Published->Shown = false;
+  links_.Capture->Switches().Adapter.Held = false;
+  links_.Capture->CheckIfCloseVantorAdapter();
   links_.Program->SetMainWindowEnabled(true);
 }
 

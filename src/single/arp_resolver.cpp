@@ -56,9 +56,14 @@ std::optional<TMacAddress> TArpResolver::Resolve(const TMacAddress& ownMac, cons
   BuildArpFrame(request, ownMac, ownMac, ownIp, ArpOperationRequest, target, BroadcastMac);
   for (int r = 0; r < Requests; ++r) {
     access_.SendPacket(request.Bytes.data(), request.Length);
-    for (int w = 0; w < WaitsPerRequest; ++w) {
-      DoWait(WaitMs);
-      if (!dispatch.WaitingForArp.load(std::memory_order_acquire)) break;
+    // Each wait of WaitMs ends early once the reply has come: a station on the link
+    // answers within a millisecond, and a test sequence resolves before every test.
+    bool waiting = true;
+    for (int w = 0; w < WaitsPerRequest && waiting; ++w) {
+      for (uint32_t slept = 0; slept < WaitMs && waiting; slept += PollMs) {
+        DoWait(PollMs);
+        waiting = dispatch.WaitingForArp.load(std::memory_order_acquire);
+      }
     }
     if (answered_.load(std::memory_order_acquire)) break;
   }

@@ -4,8 +4,8 @@
 // It installs itself as the dispatch's ARP reply handler and sets WaitingForArp, so that
 // the capture thread hands it every ARP reply meanwhile; the reply whose sender address
 // is the target gives the answer and clears WaitingForArp. The window thread broadcasts
-// up to five requests and, after each, watches WaitingForArp for up to five waits of
-// 100 ms (main-loop work goes on during the waits).
+// up to five requests and, after each, waits up to five times 100 ms (main-loop work goes
+// on meanwhile), looking at WaitingForArp every 2 ms so that the answer ends the wait.
 //
 // Threads: Resolve on the window thread; ArpReplyReceived on the capture thread (only
 // atomics are touched there).
@@ -27,6 +27,7 @@ class TArpResolver final : public TArpReplyHandler {
   static constexpr int Requests = 5;
   static constexpr int WaitsPerRequest = 5;
   static constexpr uint32_t WaitMs = 100;
+  static constexpr uint32_t PollMs = 2;
 
   TArpResolver(const Services& services, TCaptureAccess& access);
   ~TArpResolver() override;

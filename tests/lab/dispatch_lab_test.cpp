@@ -220,7 +220,7 @@ TEST_F(DispatchLab, TheAdapterClosesOnlyWhenNobodyNeedsIt) {
     SCOPED_TRACE(c.what);
     links.Sending = c.sender;
     links.Counting = c.receiver;
-    a_->Driver->AdapterHeld = c.profile;
+    links.Adapter.Held = c.profile;
     a_->Driver->CheckIfCloseVantorAdapter();
     EXPECT_EQ(a_->Driver->AdapterOpen(), c.staysOpen);
     EXPECT_EQ(a_->Adapter->Snoop.Active(), c.staysOpen);

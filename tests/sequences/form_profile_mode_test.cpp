@@ -89,9 +89,13 @@ TEST_F(FormProfileModeTest, SelectingAFileMakesItsNameTheSequenceName) {
 }
 
 TEST_F(FormProfileModeTest, OpeningWithoutEchoClientsScansAndOffersTheGenerator) {
+  ASSERT_TRUE(capture_->CheckIfOpenVantorAdapter());
   form_->Show();
   EXPECT_FALSE(ports_.MainEnabled);
   EXPECT_TRUE(published_.Shown);
+  // While the window is shown the adapter stays open between tests; it closes with the window.
+  capture_->CheckIfCloseVantorAdapter();
+  EXPECT_TRUE(capture_->AdapterOpen());
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   EXPECT_EQ(dialogs_.Messages[0].Text,
             "Because no list with devices capable of echo test is found Corvameter now will start a search in your "
@@ -101,6 +105,7 @@ TEST_F(FormProfileModeTest, OpeningWithoutEchoClientsScansAndOffersTheGenerator)
   form_->Hide();
   EXPECT_TRUE(ports_.MainEnabled);
   EXPECT_FALSE(published_.Shown);
+  EXPECT_FALSE(capture_->AdapterOpen());
 }
 
 TEST_F(FormProfileModeTest, AnOldScanIsOfferedAgain) {

@@ -36,7 +36,8 @@ class FakeCaptureAccess final : public TCaptureAccess {
   }
   void CheckIfCloseVantorAdapter() override {
     ++CloseChecks;
-    if (!links_.Sending.load() && !links_.Counting.load()) links_.Adapter.AdapterOpen.store(false);
+    if (!links_.Sending.load() && !links_.Counting.load() && !links_.Adapter.Held)
+      links_.Adapter.AdapterOpen.store(false);
   }
   bool AdapterOpen() const override { return links_.Adapter.AdapterOpen.load(); }
   void SendPacket(const uint8_t* bytes, std::size_t length) override {

@@ -279,9 +279,12 @@ TEST_F(SenderStartTest, SameSubnetDestinationIsResolvedByArp) {
   peer->SetSingleShot(true);
   other->Start();
   peer->Start();
+  const uint64_t start = time_.TickCount();
   form_->BtnStartSENDClick();
   ASSERT_TRUE(form_->SenderRunning()) << form_->LastSenderError();
   EXPECT_EQ(form_->DestMac(), kSenderPeerMac);
+  // The peer's reply ends the wait it came in, not the 100 ms step around it.
+  EXPECT_LT(time_.TickCount() - start, 270u);
   EXPECT_FALSE(access_->Dispatch().WaitingForArp.load());
   EXPECT_EQ(mainStatus_.back(), "192.168.7.20 -> " + MacToText(kSenderPeerMac));
   const auto sent = access_->Sent();
