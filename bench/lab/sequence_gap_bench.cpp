@@ -45,6 +45,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/headless_dialogs.h"
 #include "common/ini_file.h"
@@ -57,6 +58,7 @@
 #include "packet/snoop.h"
 #include "results/form_profile_results.h"
 #include "results/program_log.h"
+#include "results/result_csv.h"
 #include "results/result_file_names.h"
 #include "results/result_settings.h"
 #include "results/results_port.h"
@@ -67,6 +69,7 @@
 #include "sequences/results_window_link.h"
 #include "sequences/runner_ports.h"
 #include "sequences/test_types.h"
+#include "single/capture_access.h"
 #include "single/receiver_port.h"
 #include "single/sender_port.h"
 #include "single_station.h"
@@ -196,20 +199,25 @@ std::vector<TWireTest> SplitIntoTests(const std::vector<TWireFrame>& frames) {
 // The moments of one test's end and the next test's start, in the order the runner
 // reaches them; each vector is indexed by the test (from 0).
 struct TSteps {
-  std::vector<int64_t> StopBegin;        // EndTest stops the sender
-  std::vector<int64_t> ReceiverStopped;  // ... and the receiver
-  std::vector<int64_t> SaveBegin;        // SaveTempResults
+  std::vector<int64_t> StopBegin;      // EndTest stops the sender
+  std::vector<int64_t> SenderStopped;  // ... and then the receiver
+  std::vector<int64_t> ReceiverStopped;
+  std::vector<int64_t> SaveBegin;  // SaveTempResults
   std::vector<int64_t> SaveEnd;
   std::vector<int64_t> StartBegin;  // StartTest starts the sender
   std::vector<int64_t> StartEnd;
+  // Whether the adapter was still open when the sender was started.
+  std::vector<bool> AdapterOpenAtStart;
 };
 
 class TTimedSender final : public TSenderPort {
  public:
-  TTimedSender(TSenderPort& inner, TSteps& steps) : inner_(inner), steps_(steps) {}
+  TTimedSender(TSenderPort& inner, const TCaptureAccess& access, TSteps& steps)
+      : inner_(inner), access_(access), steps_(steps) {}
   void SetUpTest(const TSenderTestSetup& setup) override { inner_.SetUpTest(setup); }
   TSenderTestSetup TestSetup() const override { return inner_.TestSetup(); }
   bool StartSending() override {
+    steps_.AdapterOpenAtStart.push_back(access_.AdapterOpen());
     steps_.StartBegin.push_back(NowUs());
     const bool started = inner_.StartSending();
     steps_.StartEnd.push_back(NowUs());
@@ -218,6 +226,7 @@ class TTimedSender final : public TSenderPort {
   void StopSending() override {
     steps_.StopBegin.push_back(NowUs());
     inner_.StopSending();
+    steps_.SenderStopped.push_back(NowUs());
   }
   bool SenderRunning() const override { return inner_.SenderRunning(); }
   const std::string& LastSenderError() const override { return inner_.LastSenderError(); }
@@ -234,6 +243,7 @@ class TTimedSender final : public TSenderPort {
 
  private:
   TSenderPort& inner_;
+  const TCaptureAccess& access_;
   TSteps& steps_;
 };
 
@@ -468,7 +478,7 @@ class TRunnerStack {
         results_(services, types_, resultSettings_, status_, store_, "Corv"),
         link_(results_),
         filled_(results_, filledRows, IpToText(station.Local.OwnIp), clientIp, mode, steps),
-        sender_(station.Tests->Sender, steps),
+        sender_(station.Tests->Sender, station.Access, steps),
         receiver_(station.Tests->Receiver, steps) {
     TSequenceRunnerLinks links;
     links.Sender = &sender_;
@@ -545,7 +555,11 @@ struct TRun {
   int RowsInCsv = 0;
   int JudgedRows = 0;  // of the sequence's own rows: completed with frames
   int SaveFailures = 0;
+  int AdapterReopened = 0;  // gaps at whose end the sender had to open the adapter again
   double FillSeconds = 0;
+  // The temporary save of the full table taken apart after the run (ms, median of 5):
+  // making the page's text, the CSV's text, and writing each atomically.
+  double PageTextMs = 0, CsvTextMs = 0, PageWriteMs = 0, CsvWriteMs = 0;
   std::string SaveNote;
   bool Met() const { return Ran && Error.empty() && !GapMs.empty() && Max(GapMs) < kTargetMs; }
 };
@@ -657,6 +671,7 @@ class TBench {
                   FileNamePart(results.Files.GetLastResultsFileName()).c_str(), pageSize / 1024.0,
                   FileNamePart(csv).c_str(), csvSize / 1024.0);
     r.SaveNote = note;
+    TakeSaveApart(results, r);
     stack.reset();
 
     Analyse(wire_.Frames(), steps, r);
@@ -684,6 +699,29 @@ class TBench {
     return text;
   }
 
+  // Times the pieces of a temporary save of the table as the run left it: its texts, and
+  // the atomic writes of them to a scratch name beside the temporary results.
+  static void TakeSaveApart(TFormProfileResults& results, TRun& r) {
+    const auto median5 = [](auto&& piece) {
+      std::vector<double> ms;
+      for (int i = 0; i < 5; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        piece();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+      }
+      return Median(ms);
+    };
+    std::string page, csv, error;
+    r.PageTextMs = median5([&] { page = results.Files.ResultsPageHtml(); });
+    r.CsvTextMs = median5([&] { csv = ResultsCsvText(results.Table); });
+    const std::string scratch = FolderPart(results.Files.GetLastResultsFileName()) + "gap-bench-scratch";
+    r.PageWriteMs = median5([&] { WriteFileAtomic(scratch + ".htm", page, error); });
+    r.CsvWriteMs = median5([&] { WriteFileAtomic(scratch + ".CSV", csv, error); });
+    std::error_code ignored;
+    std::filesystem::remove(scratch + ".htm", ignored);
+    std::filesystem::remove(scratch + ".CSV", ignored);
+  }
+
   void WriteSequence(const std::string& client, const std::string& mode) {
     const std::string& dir = station_->Window.Folders.ProfilesDir;
     std::filesystem::create_directories(dir);
@@ -700,9 +738,13 @@ class TBench {
   void Analyse(const std::vector<TWireFrame>& frames, const TSteps& steps, TRun& r) {
     const std::vector<TWireTest> tests = SplitIntoTests(frames);
     r.TestsOnWire = static_cast<int>(tests.size());
-    r.Parts = {{"last frame -> test timer ends the test", {}}, {"sender and receiver stopped", {}},
-               {"row written, judged, log lines", {}},         {"temporary save (page + CSV)", {}},
-               {"summary, next row, sender set up", {}},       {"sender start -> its first frame", {}}};
+    r.Parts = {{"last frame -> test timer ends the test", {}},
+               {"sender stopped", {}},
+               {"receiver stopped", {}},
+               {"row written, judged, log lines", {}},
+               {"temporary save (page + CSV)", {}},
+               {"summary, next row, sender set up", {}},
+               {"sender start -> its first frame", {}}};
     TPart arpWait{"  of which: sender start -> ARP request", {}};
     TPart arpToStart{"  of which: ARP request -> start frame", {}};
     const auto ms = [](int64_t from, int64_t to) { return static_cast<double>(to - from) / 1000.0; };
@@ -713,12 +755,14 @@ class TBench {
       if (tests[k + 1].FirstDataUs) r.ToDataMs.push_back(ms(last, *tests[k + 1].FirstDataUs));
       // The steps of test k's end and test k+1's start, when every one was stamped.
       const std::size_t next = k + 1;
-      if (k >= steps.StopBegin.size() || k >= steps.ReceiverStopped.size() || k >= steps.SaveBegin.size() ||
-          k >= steps.SaveEnd.size() || next >= steps.StartBegin.size()) {
+      if (k >= steps.StopBegin.size() || k >= steps.SenderStopped.size() || k >= steps.ReceiverStopped.size() ||
+          k >= steps.SaveBegin.size() || k >= steps.SaveEnd.size() || next >= steps.StartBegin.size()) {
         continue;
       }
+      if (!steps.AdapterOpenAtStart[next]) ++r.AdapterReopened;
       const int64_t marks[] = {last,
                                steps.StopBegin[k],
+                               steps.SenderStopped[k],
                                steps.ReceiverStopped[k],
                                steps.SaveBegin[k],
                                steps.SaveEnd[k],
@@ -795,6 +839,11 @@ void PrintRun(const TRun& r) {
   for (const TPart& p : r.Parts) {
     std::printf("   %-42s %8.1f %8.1f\n", p.Name.c_str(), Median(p.Ms), Max(p.Ms));
   }
+  std::printf("   the sender opened the adapter again at %d of %zu starts\n", r.AdapterReopened, r.GapMs.size());
+  std::printf(
+      "   the save taken apart after the run: page text %.1f ms, CSV text %.1f ms, atomic write (with fsync) of the "
+      "page %.1f ms, of the CSV %.1f ms\n",
+      r.PageTextMs, r.CsvTextMs, r.PageWriteMs, r.CsvWriteMs);
   std::printf(
       "   last frame -> first data frame of the next test (after the sender's start delay): median %.1f ms, "
       "max %.1f ms\n",
