@@ -276,7 +276,7 @@ void CorvProgram::FormShow() {
 
   if (echo && timerStartEcho_) timerStartEcho_->Start();
 
-  if (profile) {
+  if (profile && !profileLeftToCaller_) {
     if (profileMode_) {
       // Started once the main loop turns, so that an adapter chosen for this run after
       // start-up (--adapter) is the one the sequence runs on; the runner's window says
@@ -307,6 +307,10 @@ bool CorvProgram::ChooseAdapter(const std::string& interfaceName, std::string& e
   }
   if (!choice.Warning.empty()) LogMessage(TLogEntryType::Prg_Warning, interfaceName, choice.Warning);
   return true;
+}
+
+bool CorvProgram::HasCaptureAdapter() const {
+  return networkConfig_ && networkConfig_->HasAdapters();
 }
 
 TTestTypeTable& CorvProgram::TestTypes() {

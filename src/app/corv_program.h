@@ -80,6 +80,11 @@ class CorvProgram {
   bool ChooseAdapter(const std::string& interfaceName, std::string& error);
   // Whether shut-down saves the settings (not after a test run from the command line).
   void SetSaveSettingsAtClose(bool save) { saveSettingsAtClose_ = save; }
+  // The "PROFILE:" start parameter is left to the caller, which starts the sequence
+  // itself once start-up is through (the headless station's sequence job).
+  void LeaveProfileToCaller() { profileLeftToCaller_ = true; }
+  // The capture library lists at least one adapter.
+  bool HasCaptureAdapter() const;
   // Shut-down, in its fixed order.
   void FormClose();
 
@@ -163,6 +168,7 @@ class CorvProgram {
   TStatvfsDiskSpace diskSpace_;
   std::unique_ptr<TFormProfileMode> profileMode_;
   SettingsRegistration profileModeSettings_;
+  bool profileLeftToCaller_ = false;
   bool saveSettingsAtClose_ = true;
 
   Services services_;

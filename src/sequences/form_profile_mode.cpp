@@ -187,16 +187,20 @@ void TFormProfileMode::LoadBroadcastDevices() {
   }
 }
 
-bool TFormProfileMode::RunFromStartParameters(const std::vector<std::string>& args) {
+TFormProfileMode::TUnattendedStart TFormProfileMode::RunFromStartParameters(const std::vector<std::string>& args) {
   std::string name;
-  if (!runner_.ReadProfileParameter(args, name)) return false;
+  if (!runner_.ReadProfileParameter(args, name)) return TUnattendedStart::NoFile;
   SetRunnerSequenceName(name);
   runner_.Unattended = true;
   Show();
   runner_.ExecuteOrStop();
-  // A file without a test to run: nothing will ever end the unattended run otherwise.
-  if (!runner_.Running) links_.Program->EndProgram();
-  return true;
+  // A file without a test to run: nothing will ever end the unattended run otherwise. (A
+  // sequence that already ran to its end, all its senders refused, has ended it itself.)
+  if (runner_.Tests.empty()) {
+    links_.Program->EndProgram();
+    return TUnattendedStart::NoTest;
+  }
+  return TUnattendedStart::Started;
 }
 
 void TFormProfileMode::OnShow() {

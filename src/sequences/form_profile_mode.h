@@ -85,9 +85,9 @@ class TFormProfileMode final : public Form, public TSequenceRunnerWindow, public
   // The lines of the broadcast device file fill the device choice (at start).
   void LoadBroadcastDevices();
   // The "PROFILE:" start parameter: the window opens and runs the named sequence
-  // unattended (the program ends with it, or at once when it does not start). False when
-  // the parameter is missing or names no file.
-  bool RunFromStartParameters(const std::vector<std::string>& args);
+  // unattended (the program ends with it, or at once when no test of it can run).
+  enum class TUnattendedStart { Started, NoFile, NoTest };
+  TUnattendedStart RunFromStartParameters(const std::vector<std::string>& args);
 
   // --- TSequenceRunnerWindow ---
   std::string RunnerSequenceName() const override { return EditProfilename.Text(); }

@@ -3,10 +3,11 @@
 // small port each: the single-test page with its graphs, the export to the results
 // database, the alarm mail, the address scanner and the sequence generator, the results
 // window as a window, the program around it (main window, settings window, log window,
-// the end of an unattended run) and the free space of a drive.
+// the end of an unattended run), whoever follows the run test by test, and the free space
+// of a drive.
 //
 // TNoRunnerPorts answers every port that has no window behind it yet with nothing: no
-// page written, nothing exported, no mail sent, no scan. TStatvfsDiskSpace asks the
+// page written, nothing exported, no mail sent, no scan, nobody following. TStatvfsDiskSpace asks the
 // file system.
 //
 // Window thread only.
@@ -102,6 +103,33 @@ class TRunnerProgramPort {
   virtual std::string LocalHostName() const = 0;
 };
 
+// One finished test as the runner reports it to whoever follows an unattended run.
+struct TFinishedTest {
+  int Number = 0;  // in the sequence, from 1
+  int Count = 0;   // tests in the sequence
+  int Loop = 1;    // the pass of an endless run
+  std::string Client;
+  std::string Mode;        // as the results table's mode cell: "MAC", "ICMP", "UDP:<port>"
+  std::string ResultText;  // as the results page shows it, with the failure marks of a failed test
+  uint32_t Received = 0;
+  uint32_t Lost = 0;
+  // Delay and jitter exist only when something came back.
+  bool Answered = false;
+  uint32_t AvgDelay = 0;
+  uint32_t AvgJitter = 0;
+};
+
+// Follows a running sequence: each test once its results are written and judged, and the
+// end of the run with its summary line.
+class TSequenceReportPort {
+ public:
+  virtual ~TSequenceReportPort() = default;
+  virtual void TestFinished(const TFinishedTest& test) = 0;
+  // The sequence ended by itself (ranToEnd: its last test is done; otherwise the runner
+  // stopped it, summary then begins with why).
+  virtual void SequenceEnded(const std::string& summary, bool ranToEnd) = 0;
+};
+
 // Free space of the file system that holds path, in kilobytes; nothing when it cannot be
 // found out.
 class TDiskSpace {
@@ -120,7 +148,8 @@ class TStatvfsDiskSpace final : public TDiskSpace {
 class TNoRunnerPorts final : public TSingleTestPagePort,
                              public TDatabaseExportPort,
                              public TAlarmMailPort,
-                             public TScannerWindowPort {
+                             public TScannerWindowPort,
+                             public TSequenceReportPort {
  public:
   void WriteSingleTestPage(const std::string&) override {}
   void ExportTestToDatabase(const TDatabaseTestRecord&) override {}
@@ -128,6 +157,8 @@ class TNoRunnerPorts final : public TSingleTestPagePort,
   void ShowScanner() override {}
   void RunAutomaticScan(bool) override {}
   void ShowSequenceGenerator() override {}
+  void TestFinished(const TFinishedTest&) override {}
+  void SequenceEnded(const std::string&, bool) override {}
 
   static TNoRunnerPorts& Instance();
 };

@@ -410,6 +410,7 @@ void TSequenceRunner::StartTest(int n) {
       window_.SetSequenceStatus(text);
       StopSequence();
       services_.dialogs.Message(MsgIcon::Warning, text);
+      ReportStop(text);
       EndUnattendedRun();
       return;
     }
@@ -585,6 +586,7 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
   r.SetResultCell(TResultRow::EndTime, now.DateTimeText());
   const std::string text = ResultOutcomeText(reason);
   r.SetResultCell(TResultRow::ResultText, text);
+  std::string shownText = text;
   LogLine("Test ended at " + now.DateTimeText() + " " + text);
   LogLine("Real Testlength: " + Fixed1(length, 5) + " secs");
   r.SetResultCell(TResultRow::DurationSecs, Fixed1(length, 5));
@@ -641,6 +643,12 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
     }
 
     const TRowJudgement j = r.JudgeCurrentRow();
+    if (j.Completed && !j.Passed()) {
+      // The marks the results page puts behind a failed test's text.
+      if (!j.DelayOk) shownText += " Delay!";
+      if (!j.JitterOk) shownText += " Jitter!";
+      if (!j.LossOk) shownText += " Loss!";
+    }
     if (j.Completed && j.Passed()) {
       LogLine("Test completed. Result: successfull.");
       ++Successful;
@@ -715,7 +723,31 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
     if (test.WriteGraphics) links_.Page->WriteSingleTestPage(TestDescription);
   }
   links_.ResultsWindow->UpdateResultsCommands(JudgedTestCount() > 0);
+  ReportTest(test, shownText, stats);
   MemoryTrace("End write test results.");
+}
+
+void TSequenceRunner::ReportTest(const TSequenceTest& test, const std::string& resultText,
+                                 const TReceiverStats& stats) {
+  TFinishedTest t;
+  t.Number = CurrentTest;
+  t.Count = static_cast<int>(Tests.size());
+  t.Loop = LoopCount;
+  t.Client = test.ClientAddress;
+  t.Mode = kModeTexts[test.ModeKind];
+  if (test.ModeKind == 2) t.Mode += ":" + std::to_string(test.UdpPort);
+  t.ResultText = resultText;
+  t.Received = stats.FramesReceived;
+  t.Lost = stats.FramesLost;
+  t.Answered = stats.FramesReceived > 0;
+  t.AvgDelay = stats.AvgDelay;
+  t.AvgJitter = stats.AvgJitter;
+  links_.Report->TestFinished(t);
+}
+
+void TSequenceRunner::ReportStop(const std::string& why) {
+  SetResultSummary("");
+  links_.Report->SequenceEnded(why + " " + summary_, false);
 }
 
 void TSequenceRunner::SendAlarm() {
@@ -775,6 +807,7 @@ void TSequenceRunner::EndOfPass(bool goOn) {
   Publish();
   links_.ResultsWindow->UpdateResultsCommands(JudgedTestCount() > 0);
   links_.ResultsWindow->ShowResults();
+  links_.Report->SequenceEnded(summary_, true);
   EndUnattendedRun();
 }
 
@@ -836,7 +869,9 @@ void TSequenceRunner::OnNextTestTimer() {
   }
   if (free && *free < kDiskStopKb) {
     StopSequence();
-    LogMessage(TLogEntryType::Prg_Error, "", DiskMessage("10") + " Execution of Corvameter profile has been stopped.");
+    const std::string text = DiskMessage("10") + " Execution of Corvameter profile has been stopped.";
+    LogMessage(TLogEntryType::Prg_Error, "", text);
+    ReportStop(text);
     EndUnattendedRun();
     return;
   }

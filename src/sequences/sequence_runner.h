@@ -37,6 +37,7 @@ class TCaptureAccess;
 class TTestTypeTable;
 class TFormConf;
 struct TLocalNetwork;
+struct TReceiverStats;
 
 // One test of the loaded sequence, checked and adjusted.
 struct TSequenceTest {
@@ -98,6 +99,7 @@ struct TSequenceRunnerLinks {
   TSingleTestPagePort* Page = &TNoRunnerPorts::Instance();
   TDatabaseExportPort* Database = &TNoRunnerPorts::Instance();
   TAlarmMailPort* Mail = &TNoRunnerPorts::Instance();
+  TSequenceReportPort* Report = &TNoRunnerPorts::Instance();
 };
 
 class TSequenceRunner final : public TResultsSequenceState {
@@ -145,6 +147,8 @@ class TSequenceRunner final : public TResultsSequenceState {
   bool ReadProfileParameter(const std::vector<std::string>& args, std::string& profileName);
   // The lines of the broadcast device file, for the window's choice.
   std::vector<std::string> ReadBroadcastDeviceFile() const;
+  // Who follows the run test by test (an unattended run on a console); null: nobody.
+  void SetReport(TSequenceReportPort* report) { links_.Report = report ? report : &TNoRunnerPorts::Instance(); }
 
   // --- TResultsSequenceState ---
   bool SequenceRunning() const override { return Running; }
@@ -194,6 +198,9 @@ class TSequenceRunner final : public TResultsSequenceState {
   void ShowStatus();
   void MemoryTrace(const std::string& info);
   void EndUnattendedRun();
+  // The runner stopped the sequence itself (why: the reason's text): the summary is told.
+  void ReportStop(const std::string& why);
+  void ReportTest(const TSequenceTest& test, const std::string& resultText, const TReceiverStats& stats);
   void SendAlarm();
   // goOn: the last test ended normally (not by a sender that did not start).
   void EndOfPass(bool goOn);

@@ -127,7 +127,7 @@ TEST_F(FormProfileModeTest, TheLoopbackMeasurementEndsBeforeAnUnattendedRunStart
   WriteFile(folders_.ConfigDir + "AddrListPingTestOk.txt", "10.0.0.1\r\n");
   WriteSequence("Site A", {RunnerTest::Line("10.0.0.1")});
   EchoClientAnswers();
-  ASSERT_TRUE(form_->RunFromStartParameters({"PROFILE:Site A.nts"}));
+  ASSERT_EQ(form_->RunFromStartParameters({"PROFILE:Site A.nts"}), TFormProfileMode::TUnattendedStart::Started);
   EXPECT_EQ(confPorts.Calls, (std::vector<std::string>{"start with card", "stop"}));
   EXPECT_GE(time_.TickCount(), TFormConf::kMeasurementMs);
   EXPECT_TRUE(form_->Runner().Running);

@@ -138,6 +138,7 @@ class RecordingRunnerPorts final : public TRunnerProgramPort,
                                    public TAlarmMailPort,
                                    public TDatabaseExportPort,
                                    public TSingleTestPagePort,
+                                   public TSequenceReportPort,
                                    public TDiskSpace {
  public:
   void ShowSettings(bool modal) override { Calls.push_back(modal ? "ShowSettings(modal)" : "ShowSettings"); }
@@ -157,6 +158,10 @@ class RecordingRunnerPorts final : public TRunnerProgramPort,
   }
   void ExportTestToDatabase(const TDatabaseTestRecord& record) override { Exported.push_back(record); }
   void WriteSingleTestPage(const std::string& description) override { Pages.push_back(description); }
+  void TestFinished(const TFinishedTest& test) override { Finished.push_back(test); }
+  void SequenceEnded(const std::string& summary, bool ranToEnd) override {
+    Ended.push_back((ranToEnd ? "end: " : "stop: ") + summary);
+  }
   std::optional<uint64_t> FreeKilobytes(const std::string& path) const override {
     Asked.push_back(path);
     return FreeKb;
@@ -167,6 +172,8 @@ class RecordingRunnerPorts final : public TRunnerProgramPort,
   std::vector<std::pair<std::string, std::vector<std::string>>> Mails;
   std::vector<TDatabaseTestRecord> Exported;
   std::vector<std::string> Pages;
+  std::vector<TFinishedTest> Finished;
+  std::vector<std::string> Ended;
   std::optional<uint64_t> FreeKb = 50'000'000;
   mutable std::vector<std::string> Asked;
 };
@@ -212,6 +219,7 @@ class RunnerTest : public ConfiguredWindowTest {
     links.Page = &ports_;
     links.Database = &ports_;
     links.Mail = &ports_;
+    links.Report = &ports_;
     editorHost_ = std::make_unique<TNoProfileEditorHost>(folders_.ConfigDir, folders_.ProfilesDir);
     editor_ = std::make_unique<TFormProfileEditor>(services_, *types_, *typeEditor_, *editorHost_);
     form_ = std::make_unique<TFormProfileMode>(services_, links, folders_, *editor_, ports_);

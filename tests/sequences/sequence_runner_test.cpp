@@ -259,6 +259,21 @@ TEST_F(RunnerTest, AFailedLimitIsCountedWithItsReasonAndMailed) {
   EXPECT_EQ(body[4], "Alarm(s) for all negative test results of test sequence:");
   EXPECT_TRUE(Has(body, std::string("Test 2/2 with 10.0.0.2, Testtype: G.711 (20ms), Testlength: 10sec")));
   EXPECT_TRUE(Has(body, std::string("Min/Average/Max. Delay: 2/500/9 msec")));
+
+  // Whoever follows the run gets each test as its row reads, failure marks included, and
+  // the summary once.
+  ASSERT_EQ(ports_.Finished.size(), 2u);
+  const TFinishedTest& second = ports_.Finished[1];
+  EXPECT_EQ(second.Number, 2);
+  EXPECT_EQ(second.Count, 2);
+  EXPECT_EQ(second.Client, "10.0.0.2");
+  EXPECT_EQ(second.Mode, Cell(2, TResultRow::TestMode));
+  EXPECT_EQ(second.ResultText, "Completed. Delay!");
+  EXPECT_EQ(second.Received, 500u);
+  EXPECT_TRUE(second.Answered);
+  EXPECT_EQ(second.AvgDelay, 500u);
+  EXPECT_EQ(ports_.Ended, std::vector<std::string>{
+                              "end: Sequence finished. 0 Test(s) successful, 2 failed. Failures reasons: Delay: 2  "});
 }
 
 TEST_F(RunnerTest, TheSenderIsSetUpFromTheTestAndTheReceiverFromItsType) {
@@ -612,16 +627,25 @@ TEST_F(RunnerTest, AnUnattendedRunStoppedForLackOfDiskSpaceEndsTheProgram) {
   WriteFile(file, std::string(kHeader) + "\r\n1|" + Line("10.0.0.1") + "\r\n2|" + Line("10.0.0.2") + "\r\n");
   sender_.Refuse = {true};
   ports_.FreeKb = 1'000;
-  ASSERT_TRUE(form_->RunFromStartParameters({"corv", "PROFILE:Night.nts"}));
+  ASSERT_EQ(form_->RunFromStartParameters({"corv", "PROFILE:Night.nts"}), TFormProfileMode::TUnattendedStart::Started);
   EXPECT_FALSE(Has(ports_.Calls, std::string("EndProgram")));
   time_.Advance(100);
   EXPECT_FALSE(runner().Running);
   EXPECT_TRUE(Has(ports_.Calls, std::string("EndProgram")));
+  // The test whose sender did not start is told with nothing received, then why the run
+  // stopped.
+  ASSERT_EQ(ports_.Finished.size(), 1u);
+  EXPECT_FALSE(ports_.Finished[0].Answered);
+  EXPECT_EQ(ports_.Finished[0].Received, 0u);
+  ASSERT_EQ(ports_.Ended.size(), 1u);
+  EXPECT_EQ(ports_.Ended[0],
+            "stop: Less than 10 MB free on drive, where data should be saved. Execution of Corvameter profile has "
+            "been stopped. 0 Test(s) successful, 1 failed. Failures reasons: No answer packet: 1");
 }
 
 TEST_F(RunnerTest, AnUnattendedFileWithoutTestsEndsTheProgramAtOnce) {
   WriteFile(folders_.ProfilesDir + "Empty.nts", std::string(kHeader) + "\r\n");
-  ASSERT_TRUE(form_->RunFromStartParameters({"corv", "PROFILE:Empty.nts"}));
+  ASSERT_EQ(form_->RunFromStartParameters({"corv", "PROFILE:Empty.nts"}), TFormProfileMode::TUnattendedStart::NoTest);
   EXPECT_FALSE(runner().Running);
   EXPECT_TRUE(Has(ports_.Calls, std::string("EndProgram")));
 }
@@ -738,7 +762,8 @@ TEST_F(RunnerTest, AnUnattendedSequenceFromAnotherFolderRunsAndEndsTheProgram) {
   std::filesystem::create_directories(elsewhere);
   WriteFile(elsewhere + "Night.nts", std::string(kHeader) + "\r\n1|" + Line("10.0.0.1") + "\r\n");
   EchoClientAnswers();
-  ASSERT_TRUE(form_->RunFromStartParameters({"corv", "PROFILE:" + elsewhere + "Night.nts"}));
+  ASSERT_EQ(form_->RunFromStartParameters({"corv", "PROFILE:" + elsewhere + "Night.nts"}),
+            TFormProfileMode::TUnattendedStart::Started);
   EXPECT_EQ(form_->EditProfilename.Text(), "Night");
   EXPECT_TRUE(runner().Running);
   EXPECT_FALSE(Has(ports_.Calls, std::string("EndProgram")));

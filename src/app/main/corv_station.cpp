@@ -18,10 +18,11 @@ namespace corv {
 
 namespace {
 
-std::atomic<bool> g_stopRequested{false};
+// The signal that asked the run to stop; 0 while none did.
+std::atomic<int> g_stopSignal{0};
 
-void OnStopSignal(int) {
-  g_stopRequested = true;
+void OnStopSignal(int signal) {
+  g_stopSignal = signal;
 }
 
 TLogEntryType TypeOfBox(MsgIcon icon) {
@@ -100,6 +101,7 @@ int CorvStation::PrepareFoldersAndRights() {
 }
 
 int CorvStation::Run(RunKind& kind, StationJob* job) {
+  job_ = job;
   CreateProgram(kind);
   kind.AttachViews(*program_, *graphViews_);
   if (job) job->Prepare(*program_);
@@ -113,6 +115,7 @@ int CorvStation::Run(RunKind& kind, StationJob* job) {
   kind.DetachViews();
   ReleaseLogHooks();
   DestroyProgram();
+  job_ = nullptr;
   return rc;
 }
 
@@ -152,7 +155,13 @@ void CorvStation::StartUp(RunKind& kind, StationJob* job) {
   program_->FormShow();
   kind.StartUpDone();
   if (!ChooseAdapter(job)) return;
-  if (job) job->Start(*this, *program_);
+  if (!job) return;
+  // A stop asked for while the command starts (it may wait in a nested loop, e.g. for the
+  // loopback measurement) is taken once the start is through, so that the command stops
+  // what it started rather than starting it after shut-down.
+  jobStarting_ = true;
+  job->Start(*this, *program_);
+  jobStarting_ = false;
 }
 
 // The adapter of --adapter, for this run; when it cannot be had the run ends.
@@ -174,7 +183,12 @@ void CorvStation::StopOnSignals() {
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   QObject::connect(&stopPoll_, &QTimer::timeout, [this] {
-    if (g_stopRequested) ShutDown();
+    const int signal = g_stopSignal.load();
+    if (signal == 0 || closing_ || jobStarting_) return;
+    if (job_) {
+      if (const std::optional<int> code = job_->Interrupted(signal)) exitCode_ = *code;
+    }
+    ShutDown();
   });
   stopPoll_.start(100);
 }

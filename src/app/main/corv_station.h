@@ -12,6 +12,7 @@
 // Window thread only.
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_options.h"
@@ -55,6 +56,9 @@ class StationJob {
   virtual int AdapterRefused(const std::string& text) = 0;
   // Starts the command; it ends the run through station.End().
   virtual void Start(CorvStation& station, CorvProgram& program) = 0;
+  // SIGINT or SIGTERM arrived: the command's last word before the normal shut-down, and
+  // the run's exit code (nothing: the exit code stays as it is).
+  virtual std::optional<int> Interrupted(int /*signal*/) { return std::nullopt; }
 };
 
 class CorvStation {
@@ -76,6 +80,8 @@ class CorvStation {
   void ShutDown();
   // Ends the run with this exit code (unless the main loop itself fails).
   void End(int exitCode);
+  // The exit code of the run when it ends later (the main loop goes on).
+  void SetExitCode(int exitCode) { exitCode_ = exitCode; }
 
  private:
   void CreateProgram(RunKind& kind);
@@ -103,6 +109,8 @@ class CorvStation {
   ProgramFolders folders_;
   std::unique_ptr<CorvProgram> program_;
   std::unique_ptr<GraphViews> graphViews_;
+  StationJob* job_ = nullptr;
+  bool jobStarting_ = false;
   QTimer stopPoll_;
   bool closing_ = false;
   int exitCode_ = 0;

@@ -1,5 +1,8 @@
 #include "app/main/headless_run.h"
 
+#include "app/main/sequence_run.h"
+#include "config/start_parameters.h"
+
 namespace corv {
 
 void HeadlessRun::ShowProductInfo(TFormProductInfo&, int) {}
@@ -31,6 +34,11 @@ int RunHeadlessStation(int& argc, char** argv, const CommandOptions& options) {
   CorvStation station(argc, argv, options);
   if (const int refused = station.PrepareFoldersAndRights(); refused != 0) return refused;
   HeadlessRun noWindows(station);
+  // "PROFILE:" headless: the sequence tells its tests on the console and gives the exit code.
+  if (ProfileParameter(options.Params)) {
+    SequenceJob sequence(options);
+    return station.Run(noWindows, &sequence);
+  }
   return station.Run(noWindows, nullptr);
 }
 
