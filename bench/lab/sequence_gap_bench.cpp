@@ -613,6 +613,26 @@ class TBench {
     if (echo_) echo_->Stop();
   }
 
+  // What-if for the sender's ARP resolution, not the product's behaviour: its waits end as
+  // soon as the capture thread has taken the reply (looked at every millisecond), where
+  // the resolver otherwise waits its full 100 ms step after each request.
+  void EndArpWaitsAtTheReply() {
+    TCaptureAccess& access = station_->Access;
+    station_->Sender().Wait = [this, &access](uint32_t ms) {
+      const uint64_t start = services_.clock.TickCount();
+      while (services_.clock.TickCount() - start < ms) {
+        services_.scheduler.ProcessPending();
+        if (!access.Dispatch().WaitingForArp.load()) return;
+        services_.scheduler.Sleep(1);
+      }
+    };
+  }
+
+  // What-if for the adapter, not the product's behaviour: it stays open between the tests
+  // (the interface status window's AdapterHeld, which nothing sets yet), where it is
+  // otherwise closed as the sender stops and opened again as the next test starts.
+  void HoldAdapter() { station_->Stack.Driver->AdapterHeld = true; }
+
   bool Ready(std::string& error) {
     if (!watchB_.Ok()) {
       error = "cannot capture in B: " + watchB_.Error();
@@ -867,6 +887,8 @@ int main(int argc, char** argv) {
     return 77;
   }
   bool mac = false;
+  bool whatIfArp = false;
+  bool whatIfHeld = false;
   std::string corv = ProgramBinDir().empty() ? std::string() : ProgramBinDir() + "/corv";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -877,10 +899,16 @@ int main(int argc, char** argv) {
         return 1;
       }
       mac = mode == "mac";
+    } else if (arg == "--what-if-arp") {
+      whatIfArp = true;
+    } else if (arg == "--what-if-held") {
+      whatIfHeld = true;
     } else if (!arg.empty() && arg[0] != '-') {
       corv = arg;
     } else {
-      std::fprintf(stderr, "usage: corv_lab_sequence_gap_bench [--mode icmp|mac] [path/to/corv]\n");
+      std::fprintf(stderr,
+                   "usage: corv_lab_sequence_gap_bench [--mode icmp|mac] [--what-if-arp] [--what-if-held] "
+                   "[path/to/corv]\n");
       return 1;
     }
   }
@@ -908,6 +936,14 @@ int main(int argc, char** argv) {
   std::printf("lab %s (%s) -> %s (%s), B %s; load average at the start %s\n", lab->A().Interface.c_str(),
               lab->A().Namespace.c_str(), lab->B().Interface.c_str(), lab->B().Namespace.c_str(),
               mac ? "runs corv --headless ECHO" : "answers pings with its kernel", LoadAverage().c_str());
+  if (whatIfArp) {
+    std::printf(
+        "WHAT-IF RUN: the sender's ARP waits end at the reply instead of after 100 ms (not the product's "
+        "behaviour)\n");
+  }
+  if (whatIfHeld) {
+    std::printf("WHAT-IF RUN: the adapter stays open between the tests (not the product's behaviour)\n");
+  }
 
   TRun full, empty;
   {
@@ -917,6 +953,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     TBench bench(services, *lab, dir, mac, corv);
+    if (whatIfArp) bench.EndArpWaitsAtTheReply();
+    if (whatIfHeld) bench.HoldAdapter();
     if (!bench.Ready(error)) {
       std::fprintf(stderr, "corv_lab_sequence_gap_bench: %s\n", error.c_str());
       return 1;
