@@ -23,9 +23,12 @@
 // clock as the capture, which splits each gap into where the time went.
 //
 // Needs root (namespaces, veth, captures); no display:
-//   sudo build-bench/bench/corv_lab_sequence_gap_bench [--mode icmp|mac] [path/to/corv]
-// Exit status: 0 when the target was met, 1 when it was missed or the lab or the run
-// failed, 77 when skipped (not root).
+//   sudo build-bench/bench/corv_lab_sequence_gap_bench [--mode icmp|mac] [--what-if-arp]
+//        [--what-if-held] [path/to/corv]
+// Exit status: 0 when the target was met with 1000 rows, 1 when it was missed or the lab
+// or a run failed, 77 when skipped (not root). The --what-if options try changes to the
+// product from outside it (the sender's ARP waits end at the reply; the adapter stays
+// open between the tests) and say so in the output; their verdict is that of the change.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -556,6 +559,7 @@ struct TRun {
   int JudgedRows = 0;  // of the sequence's own rows: completed with frames
   int SaveFailures = 0;
   int AdapterReopened = 0;  // gaps at whose end the sender had to open the adapter again
+  int FilledRows = 0;
   double FillSeconds = 0;
   // The temporary save of the full table taken apart after the run (ms, median of 5):
   // making the page's text, the CSV's text, and writing each atomically.
@@ -670,6 +674,7 @@ class TBench {
     Pump(300);  // the last frames, for the capture
 
     TFormProfileResults& results = stack->Results();
+    r.FilledRows = filledRows;
     r.FillSeconds = stack->Filled().FillSeconds;
     r.SaveFailures = stack->Filled().SaveFailures;
     r.RowsInTable = results.Table.TestRowCount();
@@ -687,7 +692,7 @@ class TBench {
     const auto pageSize = std::filesystem::file_size(results.Files.GetLastResultsFileName(), ec);
     const auto csvSize = std::filesystem::file_size(csv, ec);
     char note[200];
-    std::snprintf(note, sizeof(note), "each save writes %s (%.0f KiB) and %s (%.0f KiB)",
+    std::snprintf(note, sizeof(note), "each save writes %s (%.0f KiB), %s (%.0f KiB) and the INI side file",
                   FileNamePart(results.Files.GetLastResultsFileName()).c_str(), pageSize / 1024.0,
                   FileNamePart(csv).c_str(), csvSize / 1024.0);
     r.SaveNote = note;
@@ -762,7 +767,7 @@ class TBench {
                {"sender stopped", {}},
                {"receiver stopped", {}},
                {"row written, judged, log lines", {}},
-               {"temporary save (page + CSV)", {}},
+               {"temporary save (page, CSV, INI)", {}},
                {"summary, next row, sender set up", {}},
                {"sender start -> its first frame", {}}};
     TPart arpWait{"  of which: sender start -> ARP request", {}};
@@ -849,7 +854,10 @@ void PrintRun(const TRun& r) {
       "   %d tests on the wire; the table holds %d rows, the last CSV %d; %d of the sequence's rows "
       "completed with echoes\n",
       r.TestsOnWire, r.RowsInTable, r.RowsInCsv, r.JudgedRows);
-  if (r.FillSeconds > 0) std::printf("   (the 980 rows and their log lines were filled in %.1f s)\n", r.FillSeconds);
+  if (r.FilledRows > 0) {
+    std::printf("   (the %d rows before them and their log lines were filled in %.1f s)\n", r.FilledRows,
+                r.FillSeconds);
+  }
   std::printf("   %s\n", r.SaveNote.c_str());
   if (!r.Error.empty()) std::printf("   RUN FAILED: %s\n", r.Error.c_str());
   std::printf("   gaps (%zu): ", r.GapMs.size());
@@ -870,6 +878,7 @@ void PrintRun(const TRun& r) {
       Median(r.ToDataMs), Max(r.ToDataMs));
   std::printf("   gap median %.1f ms, max %.1f ms (target < %.0f ms): %s\n", Median(r.GapMs), Max(r.GapMs), kTargetMs,
               r.Met() ? "met" : "MISSED");
+  if (!r.Error.empty()) std::printf("   (no verdict stands: the run failed)\n");
 }
 
 std::string LoadAverage() {
