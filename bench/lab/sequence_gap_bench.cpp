@@ -100,25 +100,33 @@ int64_t NowUs() {
 // ---------------------------------------------------------------------------------------
 // The wire, as B captures it
 
-enum class TWireKind { Arp, Start, Data };
+enum class TWireKind { ArpRequest, ArpReply, Start, Data };
 
 struct TWireFrame {
   int64_t TimeUs;
   TWireKind Kind;
 };
 
-// Keeps what station A put on the wire: its ARP requests and its test frames (start and
-// data, raw or carried in IP), with the capture's time stamps. Runs on B's capture thread.
+// Keeps what station A put on the wire, its ARP requests and its test frames (start and
+// data, raw or carried in IP), and B's ARP replies, with the capture's time stamps. Runs
+// on B's capture thread (which sees B's own frames going out too).
 class TWireRecorder final : public TCaptureHandler {
  public:
-  explicit TWireRecorder(const TMacAddress& source) : source_(source) { frames_.reserve(1 << 16); }
+  TWireRecorder(const TMacAddress& a, const TMacAddress& b) : a_(a), b_(b) { frames_.reserve(1 << 16); }
 
   void OnCapture(TSnoop*, const TCapturedFrame& captured) noexcept override {
     const std::span<const uint8_t> frame = captured.Bytes;
-    if (frame.size() < 14 || !std::equal(source_.b.begin(), source_.b.end(), frame.begin() + 6)) return;
+    if (frame.size() < 22) return;
+    const auto from = [&](const TMacAddress& mac) { return std::equal(mac.b.begin(), mac.b.end(), frame.begin() + 6); };
+    const bool arp = frame[12] == 0x08 && frame[13] == 0x06;
     TWireKind kind;
-    if (frame[12] == 0x08 && frame[13] == 0x06) {
-      kind = TWireKind::Arp;
+    if (from(b_)) {
+      if (!arp || frame[21] != 0x02) return;
+      kind = TWireKind::ArpReply;
+    } else if (!from(a_)) {
+      return;
+    } else if (arp) {
+      kind = TWireKind::ArpRequest;
     } else {
       const TTestFrameForm form = ClassifyTestFrame(frame);
       if (form != TTestFrameForm::Raw && form != TTestFrameForm::IpCarried) return;
@@ -138,7 +146,8 @@ class TWireRecorder final : public TCaptureHandler {
   }
 
  private:
-  const TMacAddress source_;
+  const TMacAddress a_;
+  const TMacAddress b_;
   mutable std::mutex mutex_;
   std::vector<TWireFrame> frames_;
 };
@@ -166,6 +175,8 @@ class TWatch {
 struct TWireTest {
   int64_t StartUs = 0;                 // its start frame
   std::optional<int64_t> ArpBeforeUs;  // the first ARP request after the test before
+  int ArpRequests = 0;                 // ... and how many there were
+  std::optional<int64_t> ReplyUs;      // B's first ARP reply to them
   std::optional<int64_t> FirstDataUs;
   std::optional<int64_t> LastDataUs;
   int DataFrames = 0;
@@ -174,15 +185,22 @@ struct TWireTest {
 // Splits what A sent into tests: each begins with its start frame.
 std::vector<TWireTest> SplitIntoTests(const std::vector<TWireFrame>& frames) {
   std::vector<TWireTest> tests;
-  std::optional<int64_t> arp;
+  std::optional<int64_t> arp, reply;
+  int requests = 0;
   for (const TWireFrame& f : frames) {
     switch (f.Kind) {
-      case TWireKind::Arp:
+      case TWireKind::ArpRequest:
         if (!arp) arp = f.TimeUs;
+        ++requests;
+        break;
+      case TWireKind::ArpReply:
+        if (arp && !reply) reply = f.TimeUs;
         break;
       case TWireKind::Start:
-        tests.push_back({f.TimeUs, arp, {}, {}, 0});
+        tests.push_back({f.TimeUs, arp, requests, reply, {}, {}, 0});
         arp.reset();
+        reply.reset();
+        requests = 0;
         break;
       case TWireKind::Data:
         if (tests.empty()) break;
@@ -190,6 +208,8 @@ std::vector<TWireTest> SplitIntoTests(const std::vector<TWireFrame>& frames) {
         tests.back().LastDataUs = f.TimeUs;
         ++tests.back().DataFrames;
         arp.reset();
+        reply.reset();
+        requests = 0;
         break;
     }
   }
@@ -558,7 +578,10 @@ struct TRun {
   int RowsInCsv = 0;
   int JudgedRows = 0;  // of the sequence's own rows: completed with frames
   int SaveFailures = 0;
-  int AdapterReopened = 0;  // gaps at whose end the sender had to open the adapter again
+  int AdapterReopened = 0;
+  int RepeatedArp = 0;  // starts before which the sender sent more than one ARP request
+  std::vector<double>
+      ArpReplyMs;  // first ARP request -> B's reply  // gaps at whose end the sender had to open the adapter again
   int FilledRows = 0;
   double FillSeconds = 0;
   // The temporary save of the full table taken apart after the run (ms, median of 5):
@@ -595,7 +618,7 @@ class TBench {
         dir_(std::move(dir)),
         mac_(mac),
         corv_(std::move(corv)),
-        wire_(lab.A().Mac),
+        wire_(lab.A().Mac, lab.B().Mac),
         watchB_(services, lab.B(), wire_) {
     std::filesystem::create_directories(dir_ + "/a");
     station_ = std::make_unique<TSingleStation>(services, lab.A(), dir_ + "/a/");
@@ -794,6 +817,10 @@ class TBench {
                                steps.StartBegin[next],
                                tests[k + 1].StartUs};
       for (std::size_t p = 0; p < r.Parts.size(); ++p) r.Parts[p].Ms.push_back(ms(marks[p], marks[p + 1]));
+      if (tests[k + 1].ArpRequests > 1) ++r.RepeatedArp;
+      if (tests[k + 1].ArpBeforeUs && tests[k + 1].ReplyUs) {
+        r.ArpReplyMs.push_back(ms(*tests[k + 1].ArpBeforeUs, *tests[k + 1].ReplyUs));
+      }
       if (tests[k + 1].ArpBeforeUs) {
         arpWait.Ms.push_back(ms(steps.StartBegin[next], *tests[k + 1].ArpBeforeUs));
         arpToStart.Ms.push_back(ms(*tests[k + 1].ArpBeforeUs, tests[k + 1].StartUs));
@@ -868,6 +895,12 @@ void PrintRun(const TRun& r) {
     std::printf("   %-42s %8.1f %8.1f\n", p.Name.c_str(), Median(p.Ms), Max(p.Ms));
   }
   std::printf("   the sender opened the adapter again at %d of %zu starts\n", r.AdapterReopened, r.GapMs.size());
+  if (!r.ArpReplyMs.empty()) {
+    std::printf(
+        "   B answered the first ARP request after median %.2f ms, max %.2f ms; the sender asked more than once "
+        "before %d starts\n",
+        Median(r.ArpReplyMs), Max(r.ArpReplyMs), r.RepeatedArp);
+  }
   std::printf(
       "   the save taken apart after the run: page text %.1f ms, CSV text %.1f ms, atomic write (with fsync) of the "
       "page %.1f ms, of the CSV %.1f ms\n",
