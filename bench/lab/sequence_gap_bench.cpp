@@ -222,12 +222,16 @@ std::vector<TWireTest> SplitIntoTests(const std::vector<TWireFrame>& frames) {
 // The moments of one test's end and the next test's start, in the order the runner
 // reaches them; each vector is indexed by the test (from 0).
 struct TSteps {
-  std::vector<int64_t> StopBegin;      // EndTest stops the sender
-  std::vector<int64_t> SenderStopped;  // ... and then the receiver
+  // EndTest stops the sender, which stops the receiver it started with it and closes the
+  // adapter that nobody needs then; the runner's own stop of the receiver follows.
+  std::vector<int64_t> StopBegin;
+  std::vector<int64_t> SenderStopped;
   std::vector<int64_t> ReceiverStopped;
-  std::vector<int64_t> SaveBegin;  // SaveTempResults
+  // WriteTestResults saves the temporary results.
+  std::vector<int64_t> SaveBegin;
   std::vector<int64_t> SaveEnd;
-  std::vector<int64_t> StartBegin;  // StartTest starts the sender
+  // StartTest starts the sender (ARP for an IP test, the adapter, the start frame).
+  std::vector<int64_t> StartBegin;
   std::vector<int64_t> StartEnd;
   // Whether the adapter was still open when the sender was started.
   std::vector<bool> AdapterOpenAtStart;
@@ -786,12 +790,9 @@ class TBench {
   void Analyse(const std::vector<TWireFrame>& frames, const TSteps& steps, TRun& r) {
     const std::vector<TWireTest> tests = SplitIntoTests(frames);
     r.TestsOnWire = static_cast<int>(tests.size());
-    r.Parts = {{"last frame -> test timer ends the test", {}},
-               {"sender stopped", {}},
-               {"receiver stopped", {}},
-               {"row written, judged, log lines", {}},
-               {"temporary save (page, CSV, INI)", {}},
-               {"summary, next row, sender set up", {}},
+    r.Parts = {{"last frame -> test timer ends the test", {}},   {"sender stop (with receiver and adapter)", {}},
+               {"runner's receiver stop (already stopped)", {}}, {"row written, judged, log lines", {}},
+               {"temporary save (page, CSV, INI)", {}},          {"summary, next row, sender set up", {}},
                {"sender start -> its first frame", {}}};
     TPart arpWait{"  of which: sender start -> ARP request", {}};
     TPart arpToStart{"  of which: ARP request -> start frame", {}};
