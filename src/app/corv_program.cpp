@@ -8,6 +8,7 @@
 #include "app/language_texts.h"
 #include "app/results_windows.h"
 #include "app/runner_program.h"
+#include "app/scanner_program.h"
 #include "app/single_tests_host.h"
 #include "app/window_ports.h"
 #include "config/settings.h"
@@ -54,6 +55,9 @@ CorvProgram::~CorvProgram() {
   // feeds the graphs until then.
   singleTests_.reset();
   singleTestsHost_.reset();
+  if (profileEditorHost_) profileEditorHost_->SetScanner(nullptr);
+  addressScanSettings_.Reset();
+  addressScan_.reset();
   graphFeed_.reset();
   graphSettings_.clear();
   graphs_.reset();
@@ -84,6 +88,7 @@ void CorvProgram::CreateWindows() {
   capture_ = start_.Capture ? start_.Capture : captureAccess_.get();
   singleTests_ = std::make_unique<TSingleTests>(services_, *capture_, *conf_, Settings(), networkConfig_->LocalNetwork,
                                                 folders_.ProgramDir);
+  CreateAddressScanner();
   WireSingleTests();
   graphs_ = std::make_unique<TGraphWindows>(services_.clock);
   graphFeed_ = std::make_unique<TGraphFeed>(*graphs_);
@@ -93,6 +98,7 @@ void CorvProgram::CreateWindows() {
   testTypes_ = std::make_unique<TTestTypeTable>(services_, folders_.ConfigDir + TTestTypeTable::FileName);
   testTypeEdit_ = std::make_unique<TFormTestTypeEdit>(services_, *testTypes_);
   profileEditorHost_ = std::make_unique<TCorvProfileEditorHost>(folders_.ConfigDir, folders_.ProfilesDir);
+  profileEditorHost_->SetScanner(addressScan_.get());
   profileEditor_ = std::make_unique<TFormProfileEditor>(services_, *testTypes_, *testTypeEdit_, *profileEditorHost_);
   {
     SettingsClient client;
@@ -149,6 +155,20 @@ void CorvProgram::CreateSequenceRunner() {
   SettingsClient client;
   client.Window = profileMode_.get();
   profileModeSettings_ = Settings().Register(profileMode_->Name(), std::move(client));
+}
+
+// The scanner reaches the network through the configuration window and the chosen
+// adapter, and adds the stations it found to the sender's lists. It has no view in this
+// version, so nothing opens it yet: the runner's scanner port stays TNoRunnerPorts.
+void CorvProgram::CreateAddressScanner() {
+  scannerNetwork_ =
+      std::make_unique<TCorvScannerNetwork>(*networkConfig_, *adapterAccess_, *vantorDriver_, *conf_, ui_);
+  scannerProgram_ = std::make_unique<TCorvScannerProgram>(singleTests_->Sender);
+  addressScan_ = std::make_unique<TFormAddressScan>(services_, *scannerNetwork_, *scannerProgram_, folders_);
+  SettingsClient client;
+  client.Window = addressScan_.get();
+  client.Loaded = [this] { addressScan_->SettingsLoaded(); };
+  addressScanSettings_ = Settings().Register(addressScan_->Name(), std::move(client));
 }
 
 // The network configuration asks its questions in a modal window where there is one.
@@ -224,7 +244,9 @@ void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
 
 void CorvProgram::WireSingleTests() {
   singleTestsHost_ = std::make_unique<TCorvSingleTestsHost>(mainWindow_, *networkConfig_, ui_);
-  singleTests_->SetHost(singleTestsHost_->Ports(frameNumLog_));
+  TSingleTestsHost ports = singleTestsHost_->Ports(frameNumLog_);
+  ports.Scanner = addressScan_.get();
+  singleTests_->SetHost(ports);
 }
 
 void CorvProgram::AddSingleTestLinks(MainWindowLinks& links) {
@@ -331,6 +353,11 @@ TFormProfileEditor& CorvProgram::ProfileEditorForm() {
 TFormProfileMode& CorvProgram::ProfileModeForm() {
   assert(profileMode_);
   return *profileMode_;
+}
+
+TFormAddressScan& CorvProgram::AddressScanForm() {
+  assert(addressScan_);
+  return *addressScan_;
 }
 
 void CorvProgram::TimerStartEchoTimer() {

@@ -31,6 +31,7 @@
 #include "results/form_profile_results.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
+#include "sequences/form_address_scan.h"
 #include "sequences/form_profile_editor.h"
 #include "sequences/form_profile_mode.h"
 #include "sequences/form_test_type_edit.h"
@@ -47,6 +48,8 @@ namespace corv {
 class TCorvSingleTestsHost;
 class TCorvRunnerProgram;
 class TCorvProfileEditorHost;
+class TCorvScannerNetwork;
+class TCorvScannerProgram;
 class TCorvResults;
 struct TCorvConfPorts;
 struct TCorvGraphPorts;
@@ -108,6 +111,9 @@ class CorvProgram {
   TFormProfileEditor& ProfileEditorForm();
   // The sequence runner's window ("Network Tests") with its runner.
   TFormProfileMode& ProfileModeForm();
+  // The address scanner's window: its ports are the sequence editor's UDP ports, its
+  // table the sender's MAC look-up of last resort.
+  TFormAddressScan& AddressScanForm();
 
   // The results window with its column chooser and print setup.
   TFormProfileResults& ResultsForm();
@@ -128,6 +134,7 @@ class CorvProgram {
   void LinkNetworkConfigToRunKind();
   void LinkMainWindow();
   void CreateSequenceRunner();
+  void CreateAddressScanner();
 
   ProgramLog log_;
   TFormCorvameterMain mainWindow_;
@@ -156,8 +163,14 @@ class CorvProgram {
   // The test types ("TEST_TYPES.CSV" in the configuration folder) and their editor.
   std::unique_ptr<TTestTypeTable> testTypes_;
   std::unique_ptr<TFormTestTypeEdit> testTypeEdit_;
+  // The address scanner and what it reaches: the network configuration with the
+  // adapter, the sender's destination lists.
+  std::unique_ptr<TCorvScannerNetwork> scannerNetwork_;
+  std::unique_ptr<TCorvScannerProgram> scannerProgram_;
+  std::unique_ptr<TFormAddressScan> addressScan_;
+  SettingsRegistration addressScanSettings_;
   // The sequence editor; the runner's window is its host for the runner's sequence name,
-  // the scanner's ports are the defaults until the scanner exists.
+  // the scanner for its UDP ports.
   std::unique_ptr<TCorvProfileEditorHost> profileEditorHost_;
   std::unique_ptr<TFormProfileEditor> profileEditor_;
   SettingsRegistration profileEditorSettings_;

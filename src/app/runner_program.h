@@ -6,7 +6,7 @@
 //
 // The sequence editor is made before the runner's window, which is its host for the
 // runner's sequence name; TCorvProfileEditorHost answers for the window once it exists
-// and with the folders and the scanner's default ports until then.
+// and with the folders until then, and with the address scanner's UDP ports.
 //
 // Window thread only.
 #include <string>
@@ -17,6 +17,7 @@
 #include "common/scheduler.h"
 #include "config/form_conf.h"
 #include "results/program_log.h"
+#include "sequences/form_address_scan.h"
 #include "sequences/profile_editor_host.h"
 #include "sequences/runner_ports.h"
 
@@ -51,9 +52,11 @@ class TCorvProfileEditorHost final : public TProfileEditorHost {
 
   // The runner's window from now on (null: the folders' own answers again).
   void SetRunnerWindow(TProfileEditorHost* window) { window_ = window; }
+  // The scanner, whose ports the editor's UDP tests use (null: the default ports).
+  void SetScanner(const TFormAddressScan* scanner) { scanner_ = scanner; }
 
-  int UdpPortNo1() const override { return Host().UdpPortNo1(); }
-  int UdpPortNo2() const override { return Host().UdpPortNo2(); }
+  int UdpPortNo1() const override { return scanner_ ? scanner_->State().Port1 : Host().UdpPortNo1(); }
+  int UdpPortNo2() const override { return scanner_ ? scanner_->State().Port2 : Host().UdpPortNo2(); }
   std::string ConfigDir() const override { return Host().ConfigDir(); }
   std::string ProfilesDir() const override { return Host().ProfilesDir(); }
   std::string RunnerSequenceName() const override { return Host().RunnerSequenceName(); }
@@ -64,6 +67,7 @@ class TCorvProfileEditorHost final : public TProfileEditorHost {
 
   mutable TNoProfileEditorHost until_;
   TProfileEditorHost* window_ = nullptr;
+  const TFormAddressScan* scanner_ = nullptr;
 };
 
 }  // namespace corv

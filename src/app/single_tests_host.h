@@ -1,9 +1,9 @@
 #pragma once
 // The program's side of the single tests: the main window's buttons, menu lock and the
 // application's title, and the network configuration window, as the ports the sender,
-// receiver and timer jobs call. The frame-number log window is its own port; the results
-// log and the scanner's table answer nothing until a sequence runner and the scanner
-// give them.
+// receiver and timer jobs call. The frame-number log window is its own port, the address
+// scanner is the scanner's; the results log answers nothing until a sequence runner
+// gives it.
 //
 // Window thread only.
 #include <string>

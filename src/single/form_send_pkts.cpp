@@ -19,6 +19,7 @@
 #include "common/wait_milliseconds.h"
 #include "config/form_conf.h"
 #include "config/host_resolve.h"
+#include "frames/display_name.h"
 #include "frames/probe_frames.h"
 #include "results/program_log.h"
 #include "single/loop_speed.h"
@@ -537,6 +538,17 @@ std::string TFormSENDPkts::TakeLoopbackDestination(bool ip) {
   return ipText;
 }
 
+// A destination that is not a dotted address is a host name, or a name followed by its
+// address in parentheses as the address scanner lists stations ("PC1(10.0.0.5)"): the
+// name is asked first, the address in parentheses is the fall-back.
+std::optional<TIpAddress> TFormSENDPkts::ResolveNamedDestination(const std::string& text, std::string& name) {
+  name = Trim(DisplayNameHost(text));
+  std::optional<TIpAddress> resolved = GetIPAddressForHostName(name);
+  TIpAddress inParentheses = NoIp;
+  if (!resolved && DisplayNameAddress(RemoveChar(text, ' '), inParentheses)) resolved = inParentheses;
+  return resolved;
+}
+
 bool TFormSENDPkts::ResolveDestinationIp(const std::string& ipText) {
   TSendRunSettings& s = run_.Settings;
   if (!s.LoopbackTest && ipText != "127.0.0.1") {
@@ -551,15 +563,8 @@ bool TFormSENDPkts::ResolveDestinationIp(const std::string& ipText) {
       ComboBoxDestIPAddr.SetText(own.substr(0, own.rfind('.') + 1));
       return false;
     } else {
-      const std::size_t open = ipText.find('(');
-      const std::string name = Trim(ipText.substr(0, open));
-      std::optional<TIpAddress> resolved = GetIPAddressForHostName(name);
-      if (!resolved && open != std::string::npos) {
-        const std::size_t close = ipText.find(')', open);
-        const std::string inner =
-            RemoveChar(ipText.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1), ' ');
-        if (ParseDottedIp(inner, dest)) resolved = dest;
-      }
+      std::string name;
+      const std::optional<TIpAddress> resolved = ResolveNamedDestination(ipText, name);
       if (!resolved) {
         ReportSenderError("Couldn´t resolve Hostname \"" + name + "\"");
         DoWait(1000);
@@ -924,6 +929,12 @@ void TFormSENDPkts::StoreDestAddrInList() {
   }
 }
 
+void TFormSENDPkts::AddScannedDestinations(const std::vector<std::string>& ipEntries,
+                                           const std::vector<std::string>& macEntries) {
+  for (const std::string& entry : ipEntries) AddToList(ComboBoxDestIPAddr, entry, true);
+  for (const std::string& entry : macEntries) AddToList(ComboBoxDestMACAddr, entry, false);
+}
+
 void TFormSENDPkts::ComboBoxDestAddrExit() {
   StoreDestAddrInList();
   if (!IpType()) LblMACAddr.SetCaption(NormalizeMacEntry(ComboBoxDestMACAddr.Text()));
@@ -979,18 +990,8 @@ void TFormSENDPkts::BtnDetermineMinDelayClick() {
     } else if (ParseDottedIp(RemoveChar(text, ' '), dest)) {
       s.DestIp = dest;
     } else {
-      const std::string name = Trim(text.substr(0, text.find('(')));
-      std::optional<TIpAddress> resolved = GetIPAddressForHostName(name);
-      const std::size_t open = text.find('(');
-      if (!resolved && open != std::string::npos) {
-        const std::size_t close = text.find(')', open);
-        if (ParseDottedIp(
-                RemoveChar(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1),
-                           ' '),
-                dest)) {
-          resolved = dest;
-        }
-      }
+      std::string name;
+      const std::optional<TIpAddress> resolved = ResolveNamedDestination(text, name);
       if (!resolved) {
         services_.dialogs.Error("Can´t resolve Hostname: \"" + name + "\"");
         return;
@@ -1069,6 +1070,12 @@ void TFormSENDPkts::CloseUdpSocket() {
 // The sender as other windows and jobs drive it
 
 void TFormSENDPkts::SetUpTest(const TSenderTestSetup& setup) {
+  // The source is the station's own address, as showing the window makes it: a sequence
+  // sets the sender up without ever showing it.
+  if (local_.OwnMac != NoMac) {
+    lastValidSourceMac_ = MacToText(local_.OwnMac);
+    EditMACSourceAddr.SetText(lastValidSourceMac_);
+  }
   // As the user's clicks: each choice brings its fields and ranges with it.
   if (setup.DestinationType) {
     RadioGroupTypeOfDestination.SetItemIndex(*setup.DestinationType);

@@ -151,6 +151,9 @@ class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEve
   void RadioGroupPacketDataModeClick();
   // Leaving or clicking a destination list field: the entry is stored in its list.
   void StoreDestAddrInList();
+  // Stations the address scanner found: each entry not yet in its list is added, and the
+  // lists are saved.
+  void AddScannedDestinations(const std::vector<std::string>& ipEntries, const std::vector<std::string>& macEntries);
   void ComboBoxDestAddrExit();
   void BtnClearDestListClick();
   void BtnSelectFileClick();
@@ -259,6 +262,7 @@ class TFormSENDPkts final : public Form, public TSenderPort, private TSendRunEve
   void EnsureListsLoaded();
   void SaveList(bool ipList);
   bool AddToList(ComboBox& list, const std::string& entry, bool ipList);
+  std::optional<TIpAddress> ResolveNamedDestination(const std::string& text, std::string& name);
   void ShowLimit();
   void SetStatus(const std::string& text) { StatusBar.SetCaption(text); }
   void ShowFileProgress();

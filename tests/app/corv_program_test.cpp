@@ -613,5 +613,26 @@ TEST_F(CorvProgramTest, TheSequenceEditorOffersTheTestTypesSavesIntoTheProfilesA
   again->FormClose();
 }
 
+// The scanner's settings come from the settings file, and its ports are the ones the
+// sequence editor offers for UDP tests.
+TEST_F(CorvProgramTest, TheScannersPortsComeFromTheSettingsAndReachTheSequenceEditor) {
+  WriteFile(folders_.ConfigDir + "CORV.INI",
+            "[AddressScanner]\r\nUDPPortNo1=9\r\nUDPPortNo2=4000\r\nLocalScanInterval=90\r\n");
+  auto program = Start({});
+  program->CreateWindows();
+  program->FormShow();
+  TFormAddressScan& scanner = program->AddressScanForm();
+  EXPECT_EQ(scanner.SpinEditLocalScanInterval.Value(), 90);
+  EXPECT_EQ(scanner.State().Port1, 9);
+  EXPECT_EQ(scanner.State().Port2, 4000);
+  TFormProfileEditor& editor = program->ProfileEditorForm();
+  editor.Show();
+  EXPECT_EQ(editor.RadioGroupICMPOrUDP.Items(), (std::vector<std::string>{"ICMP Ping", "UDP Port 9", "UDP Port 4000"}));
+  editor.Hide();
+  scanner.SpinEditUDPPortNo2.SetValue(1721);
+  program->FormClose();
+  EXPECT_NE(ReadFile(folders_.ConfigDir + "CORV.INI").find("UDPPortNo2=1721"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corv::testing

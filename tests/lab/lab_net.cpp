@@ -22,11 +22,16 @@ namespace {
 
 std::atomic<int> g_counter{0};
 
-std::string Prefix() {
+TIpAddress LabIp(int subnet, uint8_t host) {
+  return {{10, static_cast<uint8_t>(200 + (subnet >> 8) % 50), static_cast<uint8_t>(subnet & 0xFF), host}};
+}
+
+}  // namespace
+
+std::string LabNamespacePrefix() {
   return "corvlab-";
 }
 
-// Removes namespaces of earlier runs whose process is gone.
 void RemoveStaleNamespaces() {
   std::string list;
   if (RunProgram({"ip", "netns", "list"}, &list) != 0) return;
@@ -36,8 +41,8 @@ void RemoveStaleNamespaces() {
     std::istringstream words(line);
     std::string name;
     words >> name;
-    if (name.rfind(Prefix(), 0) != 0) continue;
-    const std::string rest = name.substr(Prefix().size());
+    if (name.rfind(LabNamespacePrefix(), 0) != 0) continue;
+    const std::string rest = name.substr(LabNamespacePrefix().size());
     const auto dash = rest.find('-');
     if (dash == std::string::npos) continue;
     const int pid = std::atoi(rest.substr(0, dash).c_str());
@@ -45,12 +50,6 @@ void RemoveStaleNamespaces() {
     if (::kill(pid, 0) != 0 && errno == ESRCH) RunProgram({"ip", "netns", "del", name});
   }
 }
-
-TIpAddress LabIp(int subnet, uint8_t host) {
-  return {{10, static_cast<uint8_t>(200 + (subnet >> 8) % 50), static_cast<uint8_t>(subnet & 0xFF), host}};
-}
-
-}  // namespace
 
 bool IsRoot() {
   return geteuid() == 0;
@@ -92,7 +91,7 @@ std::unique_ptr<TLabNetwork> TLabNetwork::Create(std::string& error) {
   const int n = g_counter.fetch_add(1);
   const int pid = getpid();
   std::unique_ptr<TLabNetwork> lab(new TLabNetwork);
-  const std::string stem = Prefix() + std::to_string(pid) + "-" + std::to_string(n);
+  const std::string stem = LabNamespacePrefix() + std::to_string(pid) + "-" + std::to_string(n);
   lab->a_.Namespace = stem + "-a";
   lab->b_.Namespace = stem + "-b";
   // Interface names have at most 15 characters.

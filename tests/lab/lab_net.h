@@ -29,6 +29,12 @@ std::string SkipReason();
 // exit status (-1 when it could not run); output receives standard output and error.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
+// Every lab namespace is named "corvlab-" + process id + "-" + the rest, so that a later
+// run can tell which ones were left behind.
+std::string LabNamespacePrefix();
+// Removes lab namespaces of earlier runs whose process is gone.
+void RemoveStaleNamespaces();
+
 // One station of the lab: a namespace with one end of a veth pair.
 struct TLabStation {
   std::string Namespace;

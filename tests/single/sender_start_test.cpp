@@ -167,7 +167,11 @@ TEST_F(SenderStartTest, ATestSetUpByTheSequenceRunnerReachesTheFrames) {
   setup.BurstGapUs = 3500;
   setup.TosByte = 46 * 4;
   setup.PatternData = true;
+  // A sequence sets the sender up without ever showing its window: the source is the
+  // station's own address all the same.
+  form_->EditMACSourceAddr.SetText("");
   form_->SetUpTest(setup);
+  EXPECT_EQ(form_->EditMACSourceAddr.Text(), MacToText(kSenderOwnMac));
   EXPECT_EQ(form_->SpinEditGap.Value(), 3500);
   const TSenderTestSetup back = form_->TestSetup();
   EXPECT_EQ(back.BurstGapUs, 3500);
@@ -183,6 +187,7 @@ TEST_F(SenderStartTest, ATestSetUpByTheSequenceRunnerReachesTheFrames) {
   for (const auto& f : sent) {
     ASSERT_EQ(f.Bytes.size(), 207u);
     EXPECT_EQ(f.Bytes[15], 184) << "the DSCP of the test in the IP header's TOS byte";
+    EXPECT_TRUE(std::equal(kSenderOwnMac.b.begin(), kSenderOwnMac.b.end(), f.Bytes.begin() + 6)) << "the source MAC";
   }
 }
 
@@ -196,6 +201,7 @@ TEST_F(SenderStartTest, HostNamesResolveOrFallBackToTheAddressInParentheses) {
   } cases[] = {{"echo-host", {{10, 9, 8, 7}}},
                {"station-x(10.1.2.3)", {{10, 1, 2, 3}}},
                {"station-x (10.1.2.3)", {{10, 1, 2, 3}}},
+               {"station-x( 10.1.2.3 )", {{10, 1, 2, 3}}},
                {"echo-host(10.1.2.3)", {{10, 9, 8, 7}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -210,7 +216,8 @@ TEST_F(SenderStartTest, HostNamesResolveOrFallBackToTheAddressInParentheses) {
     form_->BtnStopSENDClick();
   }
   EXPECT_EQ(ReadFile(TempPath("DEST-IP.TXT")),
-            "echo-host\r\nstation-x(10.1.2.3)\r\nstation-x (10.1.2.3)\r\necho-host(10.1.2.3)\r\n");
+            "echo-host\r\nstation-x(10.1.2.3)\r\nstation-x (10.1.2.3)\r\nstation-x( 10.1.2.3 )\r\n"
+            "echo-host(10.1.2.3)\r\n");
 }
 
 TEST_F(SenderStartTest, UnresolvableHostNameAndEmptyDestinationRefuseTheStart) {
@@ -316,6 +323,14 @@ TEST_F(SenderStartTest, UnknownGatewayOpensTheNetworkConfigurationOrReportsDurin
   EXPECT_EQ(calls_, (std::vector<std::string>{"ResolveGateway"})) << "no window during a sequence";
   EXPECT_EQ(resultLog_, (std::vector<std::string>{"Couldn´t reach IP-Address \"10.0.0.5\". Please check router "
                                                   "address \"192.168.7.1\" in configuration."}));
+}
+
+TEST_F(SenderStartTest, ScannedStationsJoinTheDestinationListsOnceEach) {
+  WriteFile(TempPath("DEST-MAC.TXT"), "020000000014\r\n");
+  WriteFile(TempPath("DEST-IP.TXT"), "PC3(192.168.7.3)\r\n");
+  form_->AddScannedDestinations({"PC3(192.168.7.3)", "printer(192.168.7.6)"}, {"020000000014", "020000000003"});
+  EXPECT_EQ(ReadFile(TempPath("DEST-IP.TXT")), "PC3(192.168.7.3)\r\nprinter(192.168.7.6)\r\n");
+  EXPECT_EQ(ReadFile(TempPath("DEST-MAC.TXT")), "020000000014\r\n020000000003\r\n");
 }
 
 TEST_F(SenderStartTest, ListsAndLimitsAreLoadedWhenShownAndTheLimitButtonUsesThem) {

@@ -1,0 +1,65 @@
+#pragma once
+// The program's side of the address scanner: the network configuration window, the
+// chosen adapter and the interface status window as the scanner's network port, and
+// the sender and the runner's window as its program port.
+//
+// Window thread only.
+#include <string>
+#include <vector>
+
+#include "app/run_kind_ui.h"
+#include "config/chosen_adapter.h"
+#include "config/form_conf.h"
+#include "config/form_network_config.h"
+#include "packet/form_vantor_driver.h"
+#include "sequences/scanner_ports.h"
+#include "single/form_send_pkts.h"
+
+namespace corv {
+
+class TCorvScannerNetwork final : public TScannerNetworkPort {
+ public:
+  TCorvScannerNetwork(TFormNetworkConfigSnoop& networkConfig, TChosenAdapterAccess& adapter, TFormVantorDriver& driver,
+                      TFormConf& conf, RunKindUi& ui)
+      : networkConfig_(networkConfig), adapter_(adapter), driver_(driver), conf_(conf), ui_(ui) {}
+
+  const TLocalNetwork& Local() const override { return networkConfig_.LocalNetwork; }
+  bool CheckOwnIp() override { return networkConfig_.CheckOwnIp(); }
+  bool CheckNetMask() override { return networkConfig_.CheckNetMask(); }
+  bool CheckGateway(bool showErrors) override { return networkConfig_.CheckGateway(showErrors); }
+  bool CheckDnsServer(int n, bool showErrors) override { return networkConfig_.CheckDnsServer(n, showErrors); }
+  void ShowNetworkConfigModal() override { ui_.RunNetworkConfigModal(networkConfig_); }
+  bool OpenAdapterWith(TCaptureHandler* handler) override;
+  void CloseAdapter() override { networkConfig_.CloseChosenAdapter(); }
+  bool AdapterOpen() const override { return networkConfig_.LocalNetwork.AdapterOpen(); }
+  void SendPacket(const uint8_t* bytes, std::size_t length) override { adapter_.SendFrame(bytes, length); }
+  std::string CantResolveMacText() const override { return networkConfig_.Texts().CantResolveMac; }
+  std::string CantResolveRouterMacText() const override { return networkConfig_.Texts().CantResolveRouterMac; }
+  bool ShowDnsReplyErrors() const override { return conf_.CheckBoxShowDNSReplyErrors.Checked(); }
+
+ private:
+  TFormNetworkConfigSnoop& networkConfig_;
+  TChosenAdapterAccess& adapter_;
+  TFormVantorDriver& driver_;
+  TFormConf& conf_;
+  RunKindUi& ui_;
+};
+
+class TCorvScannerProgram final : public TScannerProgramPort {
+ public:
+  explicit TCorvScannerProgram(TFormSENDPkts& sender) : sender_(sender) {}
+
+  // The runner's window has no disabled state in this version; the client filter window
+  // does not exist yet.
+  void SetRunnerWindowEnabled(bool) override {}
+  void ShowClientFilter() override {}
+  void AddSenderDestinations(const std::vector<std::string>& ipEntries,
+                             const std::vector<std::string>& macEntries) override {
+    sender_.AddScannedDestinations(ipEntries, macEntries);
+  }
+
+ private:
+  TFormSENDPkts& sender_;
+};
+
+}  // namespace corv
