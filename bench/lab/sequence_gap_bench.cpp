@@ -628,10 +628,6 @@ class TBench {
     station_ = std::make_unique<TSingleStation>(services, lab.A(), dir_ + "/a/");
     // As the program starts: the receiver keeps no frame-number log.
     station_->Receiver().MenuItemLogFrameNumbers.SetChecked(false);
-    // The sender takes its source address when its window is first shown; in the program
-    // that happens in the loopback measurement that the runner's window makes as it opens.
-    station_->Sender().Show();
-    station_->Sender().Hide();
     log_ = std::make_unique<ProgramLog>(services, station_->Window.Folders.ProgramDir);
     InstallProgramLog(log_.get());
     TFormConf& conf = *station_->Window.Conf;
