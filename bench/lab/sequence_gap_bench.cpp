@@ -23,12 +23,9 @@
 // clock as the capture, which splits each gap into where the time went.
 //
 // Needs root (namespaces, veth, captures); no display:
-//   sudo build-bench/bench/corv_lab_sequence_gap_bench [--mode icmp|mac] [--what-if-arp]
-//        [--what-if-held] [path/to/corv]
+//   sudo build-bench/bench/corv_lab_sequence_gap_bench [--mode icmp|mac] [path/to/corv]
 // Exit status: 0 when the target was met with 1000 rows, 1 when it was missed or the lab
-// or a run failed, 77 when skipped (not root). The --what-if options try changes to the
-// product from outside it (the sender's ARP waits end at the reply; the adapter stays
-// open between the tests) and say so in the output; their verdict is that of the change.
+// or a run failed, 77 when skipped (not root).
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -640,26 +637,6 @@ class TBench {
     if (echo_) echo_->Stop();
   }
 
-  // What-if for the sender's ARP resolution, not the product's behaviour: its waits end as
-  // soon as the capture thread has taken the reply (looked at every millisecond), where
-  // the resolver otherwise waits its full 100 ms step after each request.
-  void EndArpWaitsAtTheReply() {
-    TCaptureAccess& access = station_->Access;
-    station_->Sender().Wait = [this, &access](uint32_t ms) {
-      const uint64_t start = services_.clock.TickCount();
-      while (services_.clock.TickCount() - start < ms) {
-        services_.scheduler.ProcessPending();
-        if (!access.Dispatch().WaitingForArp.load()) return;
-        services_.scheduler.Sleep(1);
-      }
-    };
-  }
-
-  // What-if for the adapter, not the product's behaviour: it stays open between the tests
-  // (the interface status window's AdapterHeld, which nothing sets yet), where it is
-  // otherwise closed as the sender stops and opened again as the next test starts.
-  void HoldAdapter() { station_->Stack.Driver->AdapterHeld = true; }
-
   bool Ready(std::string& error) {
     if (!watchB_.Ok()) {
       error = "cannot capture in B: " + watchB_.Error();
@@ -682,6 +659,11 @@ class TBench {
     std::printf("%s: %d tests of 1 s (%s %s to %s) ...\n", name.c_str(), kTests, mode.c_str(), kTestType,
                 client.c_str());
     std::fflush(stdout);
+    // Shown as a station shows it for an unattended run: the window holds the adapter
+    // open for its tests, and it asks no questions about echo clients.
+    if (station_->Window.Conf->MaxDelayWithNetworkCard == 0) station_->Window.Conf->MaxDelayWithNetworkCard = 1;
+    stack->Runner().Unattended = true;
+    stack->Window().Show();
     stack->Window().BtnExecuteStopClick();
     if (!stack->Runner().Running) {
       r.Error = "the sequence did not start";
@@ -695,6 +677,7 @@ class TBench {
       stack->Runner().StopManually(TSequenceRunner::kManualStop);
     }
     Pump(300);  // the last frames, for the capture
+    stack->Window().Hide();
 
     TFormProfileResults& results = stack->Results();
     r.FilledRows = filledRows;
@@ -926,8 +909,6 @@ int main(int argc, char** argv) {
     return 77;
   }
   bool mac = false;
-  bool whatIfArp = false;
-  bool whatIfHeld = false;
   std::string corv = ProgramBinDir().empty() ? std::string() : ProgramBinDir() + "/corv";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -938,16 +919,10 @@ int main(int argc, char** argv) {
         return 1;
       }
       mac = mode == "mac";
-    } else if (arg == "--what-if-arp") {
-      whatIfArp = true;
-    } else if (arg == "--what-if-held") {
-      whatIfHeld = true;
     } else if (!arg.empty() && arg[0] != '-') {
       corv = arg;
     } else {
-      std::fprintf(stderr,
-                   "usage: corv_lab_sequence_gap_bench [--mode icmp|mac] [--what-if-arp] [--what-if-held] "
-                   "[path/to/corv]\n");
+      std::fprintf(stderr, "usage: corv_lab_sequence_gap_bench [--mode icmp|mac] [path/to/corv]\n");
       return 1;
     }
   }
@@ -975,14 +950,6 @@ int main(int argc, char** argv) {
   std::printf("lab %s (%s) -> %s (%s), B %s; load average at the start %s\n", lab->A().Interface.c_str(),
               lab->A().Namespace.c_str(), lab->B().Interface.c_str(), lab->B().Namespace.c_str(),
               mac ? "runs corv --headless ECHO" : "answers pings with its kernel", LoadAverage().c_str());
-  if (whatIfArp) {
-    std::printf(
-        "WHAT-IF RUN: the sender's ARP waits end at the reply instead of after 100 ms (not the product's "
-        "behaviour)\n");
-  }
-  if (whatIfHeld) {
-    std::printf("WHAT-IF RUN: the adapter stays open between the tests (not the product's behaviour)\n");
-  }
 
   TRun full, empty;
   {
@@ -992,8 +959,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     TBench bench(services, *lab, dir, mac, corv);
-    if (whatIfArp) bench.EndArpWaitsAtTheReply();
-    if (whatIfHeld) bench.HoldAdapter();
     if (!bench.Ready(error)) {
       std::fprintf(stderr, "corv_lab_sequence_gap_bench: %s\n", error.c_str());
       return 1;
