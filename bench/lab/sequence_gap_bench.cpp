@@ -769,7 +769,7 @@ class TBench {
   void Analyse(const std::vector<TWireFrame>& frames, const TSteps& steps, TRun& r) {
     const std::vector<TWireTest> tests = SplitIntoTests(frames);
     r.TestsOnWire = static_cast<int>(tests.size());
-    r.Parts = {{"last frame -> test timer ends the test", {}},   {"sender stop (with receiver and adapter)", {}},
+    r.Parts = {{"last frame -> test timer ends the test", {}},   {"sender stop (with the receiver)", {}},
                {"runner's receiver stop (already stopped)", {}}, {"row written, judged, log lines", {}},
                {"temporary save (page, CSV, INI)", {}},          {"summary, next row, sender set up", {}},
                {"sender start -> its first frame", {}}};
