@@ -45,6 +45,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/results_windows.h"
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/headless_dialogs.h"
@@ -474,19 +475,6 @@ class TIniStore final : public TSettingsFileAccess {
   std::string path_;
 };
 
-// The results settings as the program copies them from the configuration window.
-TResultSettings ResultSettingsOf(const TFormConf& conf) {
-  TResultSettings settings;
-  settings.DisableResultGrid = conf.CheckBoxDisableResultGrid.Checked();
-  settings.DisableResultLog = conf.CheckBoxDisableResultLog.Checked();
-  settings.SaveResultsAfterEachTestToText = conf.CheckBoxSaveResultsAfterEachTestToText.Checked();
-  settings.SaveResultsAfterEachTestToHTML = conf.CheckBoxSaveResultsAfterEachTestToHTML.Checked();
-  settings.SaveDetailsInHTMLResults = conf.CheckBoxSaveDetailsInHTMLResults.Checked();
-  settings.ProfileResultsDirectory = conf.EditProfileResultsDirectory.Text();
-  settings.ProfileResultsFilenameFormat = conf.EditProfileResultsFilenameFormat.Text();
-  return settings;
-}
-
 // The runner's window with everything it is linked to, made for one run.
 class TRunnerStack {
  public:
@@ -497,7 +485,12 @@ class TRunnerStack {
         typeEditor_(services, types_),
         editorHost_(folders_.ConfigDir, folders_.ProfilesDir),
         editor_(services, types_, typeEditor_, editorHost_),
-        resultSettings_(ResultSettingsOf(*station.Window.Conf)),
+
+        resultSettings_([&] {
+          TResultSettings settings;
+          FillResultSettings(*station.Window.Conf, settings);
+          return settings;
+        }()),
         store_(folders_.ConfigDir + "results-window.ini"),
         results_(services, types_, resultSettings_, status_, store_, "Corv"),
         link_(results_),
