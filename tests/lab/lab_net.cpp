@@ -182,4 +182,19 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   return true;
 }
 
+long long IcmpCounter(const std::string& snmp, const std::string& name) {
+  // A header line "Icmp: InMsgs ...", then the values line.
+  std::istringstream in(snmp);
+  std::string names, values;
+  while (std::getline(in, names) && std::getline(in, values)) {
+    if (names.rfind("Icmp:", 0) != 0) continue;
+    std::istringstream n(names), v(values);
+    std::string key, value;
+    while (n >> key && v >> value) {
+      if (key == name) return std::stoll(value);
+    }
+  }
+  return -1;
+}
+
 }  // namespace corv::lab

@@ -88,6 +88,10 @@ std::thread StartInNamespace(const std::string& name, std::function<void()> fn);
 // ioctl readers); NoMac when it cannot be read.
 TMacAddress MacShownByIp(const std::string& ns, const std::string& interfaceName);
 
+// One counter of the "Icmp:" lines of a /proc/net/snmp text (e.g. "InEchos",
+// "OutDestUnreachs"); -1 when it is not there.
+long long IcmpCounter(const std::string& snmp, const std::string& name);
+
 // Waits (real time, up to timeoutMs) until condition holds; true when it did.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000);
 

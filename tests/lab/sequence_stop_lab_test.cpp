@@ -58,20 +58,10 @@ class SequenceStopLab : public LabTest {
   }
 
   // Echo requests B's kernel has answered so far.
-  long EchoRequestsAtB() {
+  long long EchoRequestsAtB() {
     std::string snmp;
     RunProgram({"ip", "netns", "exec", B().Namespace, "cat", "/proc/net/snmp"}, &snmp);
-    std::istringstream in(snmp);
-    std::string names, values;
-    while (std::getline(in, names) && std::getline(in, values)) {
-      if (names.rfind("Icmp:", 0) != 0) continue;
-      std::istringstream n(names), v(values);
-      std::string name, value;
-      while (n >> name && v >> value) {
-        if (name == "InEchos") return std::stol(value);
-      }
-    }
-    return -1;
+    return IcmpCounter(snmp, "InEchos");
   }
 
   std::string home_;
@@ -88,7 +78,7 @@ TEST_F(SequenceStopLab, ASignalStopsTheRunningTestWritesItAndEndsWithItsCode) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove_all(home_ + "Profiles/Results");
     WriteSequence(c.ShortTests);
-    const long before = EchoRequestsAtB();
+    const long long before = EchoRequestsAtB();
     TLabProcess corv;
     std::string error;
     const std::string out = TempPath(std::string("corv-") + std::to_string(c.Signal) + ".out");
@@ -100,7 +90,7 @@ TEST_F(SequenceStopLab, ASignalStopsTheRunningTestWritesItAndEndsWithItsCode) {
     ASSERT_TRUE(WaitUntil(
         [&] {
           return Lines(ReadText(out)).size() >= static_cast<std::size_t>(c.ShortTests) &&
-                 EchoRequestsAtB() > before + 50L * (c.ShortTests + 1);
+                 EchoRequestsAtB() > before + 50LL * (c.ShortTests + 1);
         },
         60000))
         << ReadText(out);

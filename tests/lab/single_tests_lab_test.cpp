@@ -271,20 +271,7 @@ TEST_F(SingleTestsLab, UdpThroughMirrixLosesExactlyWhatItDroppedAndDelaysInTheBa
   std::ifstream snmpAfter("/proc/thread-self/net/snmp");
   std::stringstream after;
   after << snmpAfter.rdbuf();
-  const auto unreachables = [](const std::string& snmp) {
-    // "Icmp: ... OutDestUnreachs ..." header line, then the values line.
-    std::istringstream in(snmp);
-    std::string names, values;
-    while (std::getline(in, names) && std::getline(in, values)) {
-      if (names.rfind("Icmp:", 0) != 0) continue;
-      std::istringstream n(names), v(values);
-      std::string name, value;
-      while (n >> name && v >> value) {
-        if (name == "OutDestUnreachs") return std::stoll(value);
-      }
-    }
-    return -1LL;
-  };
+  const auto unreachables = [](const std::string& snmp) { return IcmpCounter(snmp, "OutDestUnreachs"); };
   ASSERT_GE(unreachables(before.str()), 0);
   EXPECT_GE(unreachables(after.str()), unreachables(before.str()));
   EXPECT_LE(unreachables(after.str()) - unreachables(before.str()), lateEchoes)
