@@ -5,6 +5,7 @@
 #include <cassert>
 #include <utility>
 
+#include "app/generator_program.h"
 #include "app/language_texts.h"
 #include "app/results_windows.h"
 #include "app/runner_program.h"
@@ -45,6 +46,9 @@ CorvProgram::CorvProgram(const Services& services, Desktop& desktop, const Progr
 
 CorvProgram::~CorvProgram() {
   // The runner's window first: it drives the single tests and writes into the results.
+  // The generator drives the editor and the runner's window: it goes before them.
+  generateProfileSettings_.Reset();
+  generateProfile_.reset();
   if (profileMode_) {
     results_->Window().SetSequenceState(nullptr);
     profileEditorHost_->SetRunnerWindow(nullptr);
@@ -56,6 +60,8 @@ CorvProgram::~CorvProgram() {
   singleTests_.reset();
   singleTestsHost_.reset();
   if (profileEditorHost_) profileEditorHost_->SetScanner(nullptr);
+  if (scannerProgram_) scannerProgram_->SetClientFilter(nullptr);
+  clientFilter_.reset();
   addressScanSettings_.Reset();
   addressScan_.reset();
   graphFeed_.reset();
@@ -89,6 +95,7 @@ void CorvProgram::CreateWindows() {
   singleTests_ = std::make_unique<TSingleTests>(services_, *capture_, *conf_, Settings(), networkConfig_->LocalNetwork,
                                                 folders_.ProgramDir);
   CreateAddressScanner();
+  CreateClientFilter();
   WireSingleTests();
   graphs_ = std::make_unique<TGraphWindows>(services_.clock);
   graphFeed_ = std::make_unique<TGraphFeed>(*graphs_);
@@ -123,6 +130,7 @@ void CorvProgram::CreateWindows() {
                                                 desktop_);
   conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
   CreateSequenceRunner();
+  CreateSequenceGenerator();
   networkConfig_->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { osIpConfig_.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
   LinkNetworkConfigToRunKind();
@@ -148,8 +156,8 @@ void CorvProgram::CreateSequenceRunner() {
   links.Local = &networkConfig_->LocalNetwork;
   links.Disk = &diskSpace_;
   links.Program = runnerProgram_.get();
-  profileMode_ =
-      std::make_unique<TFormProfileMode>(services_, links, folders_, *profileEditor_, TNoRunnerPorts::Instance());
+  runnerWindows_ = std::make_unique<TCorvRunnerWindows>(TNoRunnerPorts::Instance());
+  profileMode_ = std::make_unique<TFormProfileMode>(services_, links, folders_, *profileEditor_, *runnerWindows_);
   profileEditorHost_->SetRunnerWindow(profileMode_.get());
   results_->Window().SetSequenceState(&profileMode_->Runner());
   SettingsClient client;
@@ -169,6 +177,25 @@ void CorvProgram::CreateAddressScanner() {
   client.Window = addressScan_.get();
   client.Loaded = [this] { addressScan_->SettingsLoaded(); };
   addressScanSettings_ = Settings().Register(addressScan_->Name(), std::move(client));
+}
+
+// The filter ticks rows of the scanner's table; the scanner's "Select by Filtering"
+// opens it.
+void CorvProgram::CreateClientFilter() {
+  clientFilter_ = std::make_unique<TFormFilterForSelectingClients>(services_, *addressScan_, folders_.ConfigDir);
+  scannerProgram_->SetClientFilter(clientFilter_.get());
+}
+
+// The generator fills the sequence editor and hands its sequence to the runner's
+// window, whose "Generate simple Profile" opens it; the scanner's ports reach it through
+// the editor's host. Its choices are kept with the settings.
+void CorvProgram::CreateSequenceGenerator() {
+  generatorLink_ = std::make_unique<TProfileModeGeneratorLink>(*profileMode_, *profileEditorHost_);
+  generateProfile_ = std::make_unique<TFormGenerateProfile>(services_, *testTypes_, *profileEditor_, *generatorLink_);
+  runnerWindows_->SetGenerator(generateProfile_.get());
+  SettingsClient client;
+  client.Window = generateProfile_.get();
+  generateProfileSettings_ = Settings().Register(generateProfile_->Name(), std::move(client));
 }
 
 // The network configuration asks its questions in a modal window where there is one.
@@ -358,6 +385,21 @@ TFormProfileMode& CorvProgram::ProfileModeForm() {
 TFormAddressScan& CorvProgram::AddressScanForm() {
   assert(addressScan_);
   return *addressScan_;
+}
+
+TFormGenerateProfile& CorvProgram::GenerateProfileForm() {
+  assert(generateProfile_);
+  return *generateProfile_;
+}
+
+TProfileModeGeneratorLink& CorvProgram::GeneratorRunnerLink() {
+  assert(generatorLink_);
+  return *generatorLink_;
+}
+
+TFormFilterForSelectingClients& CorvProgram::ClientFilterForm() {
+  assert(clientFilter_);
+  return *clientFilter_;
 }
 
 void CorvProgram::TimerStartEchoTimer() {

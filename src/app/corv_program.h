@@ -32,6 +32,8 @@
 #include "results/graph_windows.h"
 #include "results/program_log.h"
 #include "sequences/form_address_scan.h"
+#include "sequences/form_filter_for_selecting_clients.h"
+#include "sequences/form_generate_profile.h"
 #include "sequences/form_profile_editor.h"
 #include "sequences/form_profile_mode.h"
 #include "sequences/form_test_type_edit.h"
@@ -51,6 +53,7 @@ class TCorvProfileEditorHost;
 class TCorvScannerNetwork;
 class TCorvScannerProgram;
 class TCorvResults;
+class TCorvRunnerWindows;
 struct TCorvConfPorts;
 struct TCorvGraphPorts;
 
@@ -114,6 +117,12 @@ class CorvProgram {
   // The address scanner's window: its ports are the sequence editor's UDP ports, its
   // table the sender's MAC look-up of last resort.
   TFormAddressScan& AddressScanForm();
+  // The sequence generator, opened by the runner's window, and the link through which it
+  // reaches that window (the view says how the window is disabled meanwhile).
+  TFormGenerateProfile& GenerateProfileForm();
+  TProfileModeGeneratorLink& GeneratorRunnerLink();
+  // The client filter over the scanner's table, opened modally by the scanner.
+  TFormFilterForSelectingClients& ClientFilterForm();
 
   // The results window with its column chooser and print setup.
   TFormProfileResults& ResultsForm();
@@ -135,6 +144,8 @@ class CorvProgram {
   void LinkMainWindow();
   void CreateSequenceRunner();
   void CreateAddressScanner();
+  void CreateClientFilter();
+  void CreateSequenceGenerator();
 
   ProgramLog log_;
   TFormCorvameterMain mainWindow_;
@@ -181,6 +192,12 @@ class CorvProgram {
   TStatvfsDiskSpace diskSpace_;
   std::unique_ptr<TFormProfileMode> profileMode_;
   SettingsRegistration profileModeSettings_;
+  // The runner's window opens the scanner and the generator through runnerWindows_.
+  std::unique_ptr<TCorvRunnerWindows> runnerWindows_;
+  std::unique_ptr<TProfileModeGeneratorLink> generatorLink_;
+  std::unique_ptr<TFormGenerateProfile> generateProfile_;
+  SettingsRegistration generateProfileSettings_;
+  std::unique_ptr<TFormFilterForSelectingClients> clientFilter_;
   bool profileLeftToCaller_ = false;
   bool saveSettingsAtClose_ = true;
 

@@ -12,6 +12,7 @@
 #include "config/form_conf.h"
 #include "config/form_network_config.h"
 #include "packet/form_vantor_driver.h"
+#include "sequences/form_filter_for_selecting_clients.h"
 #include "sequences/scanner_ports.h"
 #include "single/form_send_pkts.h"
 
@@ -49,10 +50,13 @@ class TCorvScannerProgram final : public TScannerProgramPort {
  public:
   explicit TCorvScannerProgram(TFormSENDPkts& sender) : sender_(sender) {}
 
-  // The runner's window has no disabled state in this version; the client filter window
-  // does not exist yet.
+  // The runner's window has no disabled state in this version.
   void SetRunnerWindowEnabled(bool) override {}
-  void ShowClientFilter() override {}
+  void ShowClientFilter() override {
+    if (clientFilter_) clientFilter_->ShowModal();
+  }
+  // The filter is made after the scanner, over its table.
+  void SetClientFilter(TFormFilterForSelectingClients* filter) { clientFilter_ = filter; }
   void AddSenderDestinations(const std::vector<std::string>& ipEntries,
                              const std::vector<std::string>& macEntries) override {
     sender_.AddScannedDestinations(ipEntries, macEntries);
@@ -60,6 +64,7 @@ class TCorvScannerProgram final : public TScannerProgramPort {
 
  private:
   TFormSENDPkts& sender_;
+  TFormFilterForSelectingClients* clientFilter_ = nullptr;
 };
 
 }  // namespace corv

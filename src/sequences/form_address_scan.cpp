@@ -895,6 +895,14 @@ void TFormAddressScan::WriteClientLists() {
   ShowClientLists();
 }
 
+void TFormAddressScan::SetTaggedRows(const std::vector<bool>& ticks) {
+  if (table_.Empty()) return;
+  const int rows = std::min(table_.RowCount(), static_cast<int>(ticks.size()));
+  for (int r = 0; r < rows; ++r) table_.SetTagged(r, ticks[static_cast<std::size_t>(r)]);
+  RefreshGrid();
+  RefreshCounts();
+}
+
 void TFormAddressScan::ShowClientLists() {
   ComboBox* boxes[ClientListCount] = {&ComboBoxAddrListNoTestOk, &ComboBoxAddrListMacLayerOk, &ComboBoxAddrListPingOk,
                                       &ComboBoxAddrListUDPPortNo1Ok, &ComboBoxAddrListUDPPortNo2Ok};

@@ -162,6 +162,9 @@ class TFormAddressScan final : public Form, public TScannerPort {
   void RescanFoundAddresses();
   void ClearScanTable();
   void WriteClientLists();
+  // The client filter's ticks, one per data row in table order (rows beyond the vector
+  // keep theirs): the grid and the tagged count follow; the lists are written apart.
+  void SetTaggedRows(const std::vector<bool>& ticks);
   // Reads a saved scan (ADDRESSES.CSV or a dated copy); false, with the table unchanged,
   // when the file cannot be read.
   bool LoadAddressScan(const std::string& path);

@@ -78,6 +78,7 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   testTypeEditView_ = std::make_unique<FormTestTypeEditView>(program.TestTypeEditForm(), parent);
   profileEditorView_ = std::make_unique<FormProfileEditorView>(program.ProfileEditorForm(), parent);
   profileModeView_ = std::make_unique<FormProfileModeView>(program.ProfileModeForm(), parent);
+  CreateGeneratorViews(program, parent);
 
   TFormProfileResults& results = program.ResultsForm();
   resultPrinter_ = std::make_unique<ResultPrinterQt>(results.Table, false);
@@ -85,6 +86,24 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   resultsView_ = std::make_unique<FormProfileResultsView>(results, parent);
   customizeView_ = std::make_unique<FormCustomizeResultGridView>(results.CustomizeForm, resultsView_.get());
   printSetupView_ = std::make_unique<FormProfileResultsPrintSetupView>(results.PrintSetupForm, resultsView_.get());
+}
+
+// The generator and the client filter; the runner's window cannot be used while the
+// generator is shown.
+void DesktopRun::CreateGeneratorViews(CorvProgram& program, QWidget* parent) {
+  generateProfileView_ = std::make_unique<FormGenerateProfileView>(program.GenerateProfileForm(), parent);
+  clientFilterView_ = std::make_unique<FormFilterForSelectingClientsView>(program.ClientFilterForm(), parent);
+  generatorLink_ = &program.GeneratorRunnerLink();
+  generatorLink_->OnRunnerWindowEnabled = [this](bool enabled) {
+    if (profileModeView_) profileModeView_->setEnabled(enabled);
+  };
+}
+
+void DesktopRun::DetachGeneratorViews() {
+  if (generatorLink_) generatorLink_->OnRunnerWindowEnabled = nullptr;
+  generatorLink_ = nullptr;
+  clientFilterView_.reset();
+  generateProfileView_.reset();
 }
 
 // The other windows with a stored place take it (the configuration window registers its own).
@@ -100,7 +119,8 @@ void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
                                                      {&program.ResultsForm(), resultsView_.get()},
                                                      {&program.TestTypeEditForm(), testTypeEditView_.get()},
                                                      {&program.ProfileEditorForm(), profileEditorView_.get()},
-                                                     {&program.ProfileModeForm(), profileModeView_.get()}};
+                                                     {&program.ProfileModeForm(), profileModeView_.get()},
+                                                     {&program.GenerateProfileForm(), generateProfileView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -141,6 +161,7 @@ void DesktopRun::StartUpDone() {
 void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
+  DetachGeneratorViews();
   profileModeView_.reset();
   profileEditorView_.reset();
   testTypeEditView_.reset();

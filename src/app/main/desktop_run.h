@@ -23,6 +23,8 @@
 #include "results/ui/form_log_view.h"
 #include "results/ui/form_profile_results_view.h"
 #include "results/ui/result_printer_qt.h"
+#include "sequences/ui/form_filter_for_selecting_clients_view.h"
+#include "sequences/ui/form_generate_profile_view.h"
 #include "sequences/ui/form_profile_editor_view.h"
 #include "sequences/ui/form_profile_mode_view.h"
 #include "sequences/ui/form_test_type_edit_view.h"
@@ -51,6 +53,8 @@ class DesktopRun final : public RunKind {
 
  private:
   void CreateViews(CorvProgram& program);
+  void CreateGeneratorViews(CorvProgram& program, QWidget* parent);
+  void DetachGeneratorViews();
   void TakePlaces(CorvProgram& program, GraphViews& graphViews);
   void PlanScreenshot();
   void TakeScreenshot();
@@ -71,6 +75,9 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormTestTypeEditView> testTypeEditView_;
   std::unique_ptr<FormProfileEditorView> profileEditorView_;
   std::unique_ptr<FormProfileModeView> profileModeView_;
+  std::unique_ptr<FormGenerateProfileView> generateProfileView_;
+  std::unique_ptr<FormFilterForSelectingClientsView> clientFilterView_;
+  TProfileModeGeneratorLink* generatorLink_ = nullptr;
 
   // The results windows and the drawing of their printouts.
   std::unique_ptr<ResultPrinterQt> resultPrinter_;
