@@ -1,7 +1,8 @@
 #pragma once
 // The program's side of the address scanner: the network configuration window, the
 // chosen adapter and the interface status window as the scanner's network port, and
-// the sender and the runner's window as its program port.
+// the sender and the runner's window (through the run kind, which alone has it on
+// screen) as its program port.
 //
 // Window thread only.
 #include <string>
@@ -47,11 +48,10 @@ class TCorvScannerNetwork final : public TScannerNetworkPort {
 
 class TCorvScannerProgram final : public TScannerProgramPort {
  public:
-  explicit TCorvScannerProgram(TFormSENDPkts& sender) : sender_(sender) {}
+  TCorvScannerProgram(TFormSENDPkts& sender, RunKindUi& ui) : sender_(sender), ui_(ui) {}
 
-  // The runner's window has no disabled state in this version; the client filter window
-  // does not exist yet.
-  void SetRunnerWindowEnabled(bool) override {}
+  void SetRunnerWindowEnabled(bool enabled) override { ui_.SetRunnerWindowEnabled(enabled); }
+  // The client filter window does not exist yet.
   void ShowClientFilter() override {}
   void AddSenderDestinations(const std::vector<std::string>& ipEntries,
                              const std::vector<std::string>& macEntries) override {
@@ -60,6 +60,7 @@ class TCorvScannerProgram final : public TScannerProgramPort {
 
  private:
   TFormSENDPkts& sender_;
+  RunKindUi& ui_;
 };
 
 }  // namespace corv

@@ -50,6 +50,12 @@ void DesktopRun::SetMainWindowEnabled(bool enabled) {
   if (enabled && mainView_->isMinimized()) mainView_->showNormal();
 }
 
+// The scanner is not the runner's child, so the runner's window can be disabled whole
+// while the scanner stays usable.
+void DesktopRun::SetRunnerWindowEnabled(bool enabled) {
+  if (profileModeView_) profileModeView_->setEnabled(enabled);
+}
+
 void DesktopRun::Exit() {
   station_.ShutDown();
 }
@@ -78,6 +84,7 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   testTypeEditView_ = std::make_unique<FormTestTypeEditView>(program.TestTypeEditForm(), parent);
   profileEditorView_ = std::make_unique<FormProfileEditorView>(program.ProfileEditorForm(), parent);
   profileModeView_ = std::make_unique<FormProfileModeView>(program.ProfileModeForm(), parent);
+  addressScanView_ = std::make_unique<FormAddressScanView>(program.AddressScanForm(), parent);
 
   TFormProfileResults& results = program.ResultsForm();
   resultPrinter_ = std::make_unique<ResultPrinterQt>(results.Table, false);
@@ -100,7 +107,8 @@ void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
                                                      {&program.ResultsForm(), resultsView_.get()},
                                                      {&program.TestTypeEditForm(), testTypeEditView_.get()},
                                                      {&program.ProfileEditorForm(), profileEditorView_.get()},
-                                                     {&program.ProfileModeForm(), profileModeView_.get()}};
+                                                     {&program.ProfileModeForm(), profileModeView_.get()},
+                                                     {&program.AddressScanForm(), addressScanView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -141,6 +149,7 @@ void DesktopRun::StartUpDone() {
 void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
+  addressScanView_.reset();
   profileModeView_.reset();
   profileEditorView_.reset();
   testTypeEditView_.reset();

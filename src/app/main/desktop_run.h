@@ -23,6 +23,7 @@
 #include "results/ui/form_log_view.h"
 #include "results/ui/form_profile_results_view.h"
 #include "results/ui/result_printer_qt.h"
+#include "sequences/ui/form_address_scan_view.h"
 #include "sequences/ui/form_profile_editor_view.h"
 #include "sequences/ui/form_profile_mode_view.h"
 #include "sequences/ui/form_test_type_edit_view.h"
@@ -44,6 +45,7 @@ class DesktopRun final : public RunKind {
   void MinimizeApplication() override;
   void Exit() override;
   void SetMainWindowEnabled(bool enabled) override;
+  void SetRunnerWindowEnabled(bool enabled) override;
 
   void AttachViews(CorvProgram& program, GraphViews& graphViews) override;
   void StartUpDone() override;
@@ -71,6 +73,7 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormTestTypeEditView> testTypeEditView_;
   std::unique_ptr<FormProfileEditorView> profileEditorView_;
   std::unique_ptr<FormProfileModeView> profileModeView_;
+  std::unique_ptr<FormAddressScanView> addressScanView_;
 
   // The results windows and the drawing of their printouts.
   std::unique_ptr<ResultPrinterQt> resultPrinter_;
