@@ -156,7 +156,7 @@ void CorvProgram::CreateSequenceRunner() {
   links.Local = &networkConfig_->LocalNetwork;
   links.Disk = &diskSpace_;
   links.Program = runnerProgram_.get();
-  runnerWindows_ = std::make_unique<TCorvRunnerWindows>(TNoRunnerPorts::Instance());
+  runnerWindows_ = std::make_unique<TCorvRunnerWindows>(*scannerWindowLink_);
   profileMode_ = std::make_unique<TFormProfileMode>(services_, links, folders_, *profileEditor_, *runnerWindows_);
   profileEditorHost_->SetRunnerWindow(profileMode_.get());
   results_->Window().SetSequenceState(&profileMode_->Runner());
@@ -166,13 +166,15 @@ void CorvProgram::CreateSequenceRunner() {
 }
 
 // The scanner reaches the network through the configuration window and the chosen
-// adapter, and adds the stations it found to the sender's lists. It has no view in this
-// version, so nothing opens it yet: the runner's scanner port stays TNoRunnerPorts.
+// adapter, adds the stations it found to the sender's lists and keeps the runner's
+// window waiting while it is shown; the runner reaches it as a window.
 void CorvProgram::CreateAddressScanner() {
   scannerNetwork_ =
       std::make_unique<TCorvScannerNetwork>(*networkConfig_, *adapterAccess_, *vantorDriver_, *conf_, ui_);
-  scannerProgram_ = std::make_unique<TCorvScannerProgram>(singleTests_->Sender);
-  addressScan_ = std::make_unique<TFormAddressScan>(services_, *scannerNetwork_, *scannerProgram_, folders_);
+  TScannerNetworkPort& network = start_.ScannerNetwork ? *start_.ScannerNetwork : *scannerNetwork_;
+  scannerProgram_ = std::make_unique<TCorvScannerProgram>(singleTests_->Sender, ui_);
+  addressScan_ = std::make_unique<TFormAddressScan>(services_, network, *scannerProgram_, folders_);
+  scannerWindowLink_ = std::make_unique<TScannerWindowLink>(*addressScan_);
   SettingsClient client;
   client.Window = addressScan_.get();
   client.Loaded = [this] { addressScan_->SettingsLoaded(); };
@@ -213,6 +215,7 @@ void CorvProgram::LinkMainWindow() {
     if (conf_->CheckBoxHideMainFormWhenProfileFormOpen.Checked()) ui_.MinimizeApplication();
     profileMode_->BringToFront();
   };
+  links.ShowAddressScanner = [this] { addressScan_->ShowScanner(true); };
   links.ShowNetworkConfiguration = [this] {
     mainWindow_.StopSingleTests();
     ui_.RunNetworkConfigModal(*networkConfig_);
@@ -322,6 +325,14 @@ void CorvProgram::FormShow() {
   const bool echo = HasEchoParameter(start_.Params);
   const std::optional<std::string> profile = ProfileParameter(start_.Params);
   if (!start_.Headless) ui_.ShowProductInfo(productInfo_, echo || profile ? 2500 : 0);
+
+  // A new network most likely wants another range; unanswered (headless) the stored one stays.
+  if (networkConfig_ && networkConfig_->LocalNetwork.ConfigChanged && addressScan_ &&
+      services_.dialogs.AskYesNo(MsgIcon::Confirmation,
+                                 "Set Address Range in Address Scanner Module to Default Range determined by IP "
+                                 "Address and Netmask ?")) {
+    addressScan_->SetDefaultScanRange();
+  }
 
   if (echo && timerStartEcho_) timerStartEcho_->Start();
 

@@ -64,6 +64,9 @@ struct CorvStart {
   // The capture side of the single tests and the runner; null: the capture adapter's.
   // Tests give one that reaches no network.
   TCaptureAccess* Capture = nullptr;
+  // The address scanner's network side; null: the network configuration and the chosen
+  // adapter. Tests give one that reaches no network.
+  TScannerNetworkPort* ScannerNetwork = nullptr;
 };
 
 class CorvProgram {
@@ -115,7 +118,8 @@ class CorvProgram {
   // The sequence runner's window ("Network Tests") with its runner.
   TFormProfileMode& ProfileModeForm();
   // The address scanner's window: its ports are the sequence editor's UDP ports, its
-  // table the sender's MAC look-up of last resort.
+  // table the sender's MAC look-up of last resort. The main window's "Scan for Addresses
+  // able to echo" and the runner's window open it.
   TFormAddressScan& AddressScanForm();
   // The sequence generator, opened by the runner's window, and the link through which it
   // reaches that window (the view says how the window is disabled meanwhile).
@@ -180,6 +184,8 @@ class CorvProgram {
   std::unique_ptr<TCorvScannerProgram> scannerProgram_;
   std::unique_ptr<TFormAddressScan> addressScan_;
   SettingsRegistration addressScanSettings_;
+  // The runner's view of the scanner: its window and its automatic scan.
+  std::unique_ptr<TScannerWindowLink> scannerWindowLink_;
   // The sequence editor; the runner's window is its host for the runner's sequence name,
   // the scanner for its UDP ports.
   std::unique_ptr<TCorvProfileEditorHost> profileEditorHost_;

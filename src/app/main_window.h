@@ -25,6 +25,8 @@ struct MainWindowLinks {
   std::function<void()> ShowConfiguration;
   // The sequence runner's window ("Network Tests"), after the single tests have stopped.
   std::function<void()> ShowNetworkTests;
+  // The address scanner, modally.
+  std::function<void()> ShowAddressScanner;
   std::function<void()> Exit;
   std::function<bool(const std::string& target)> OpenInBrowser;
   std::function<bool(const std::string& target)> OpenDocument;  // the desktop's handler

@@ -1,9 +1,9 @@
 #pragma once
 // What only the run kind knows and the program asks of it: how the product information
 // is shown, how the network configuration window asks its questions, the application's
-// title, minimising it, the main window waiting for the runner's window, and ending the
-// run. The desktop run answers with Qt windows; a headless station shows nothing, and
-// its questions have gone to the program log.
+// title, minimising it, the main window waiting for the runner's window, the runner's
+// window waiting for the address scanner, and ending the run. The desktop run answers with Qt windows; a headless
+// station shows nothing, and its questions have gone to the program log.
 //
 // Window thread only.
 #include <string>
@@ -28,6 +28,8 @@ class RunKindUi {
   // The main window waits (disabled) while the sequence runner's window is shown, and is
   // back in its normal state after; a run without windows has nothing to disable.
   virtual void SetMainWindowEnabled(bool) {}
+  // Likewise the sequence runner's window while the address scanner is shown.
+  virtual void SetRunnerWindowEnabled(bool) {}
 };
 
 }  // namespace corv

@@ -1,7 +1,8 @@
 #pragma once
 // The program's side of the address scanner: the network configuration window, the
 // chosen adapter and the interface status window as the scanner's network port, and
-// the sender and the runner's window as its program port.
+// the sender and the runner's window (through the run kind, which alone has it on
+// screen) as its program port.
 //
 // Window thread only.
 #include <string>
@@ -48,10 +49,9 @@ class TCorvScannerNetwork final : public TScannerNetworkPort {
 
 class TCorvScannerProgram final : public TScannerProgramPort {
  public:
-  explicit TCorvScannerProgram(TFormSENDPkts& sender) : sender_(sender) {}
+  TCorvScannerProgram(TFormSENDPkts& sender, RunKindUi& ui) : sender_(sender), ui_(ui) {}
 
-  // The runner's window has no disabled state in this version.
-  void SetRunnerWindowEnabled(bool) override {}
+  void SetRunnerWindowEnabled(bool enabled) override { ui_.SetRunnerWindowEnabled(enabled); }
   void ShowClientFilter() override {
     if (clientFilter_) clientFilter_->ShowModal();
   }
@@ -64,6 +64,7 @@ class TCorvScannerProgram final : public TScannerProgramPort {
 
  private:
   TFormSENDPkts& sender_;
+  RunKindUi& ui_;
   TFormFilterForSelectingClients* clientFilter_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "app/exception_text.h"
 #include "app/language_texts.h"
 #include "common/toolkit_texts.h"
+#include "sequences/scanner_fixture.h"
 #include "single/fake_capture_access.h"
 #include "support/services_fixture.h"
 
@@ -26,8 +27,10 @@ class RecordingRunKind final : public RunKindUi {
   void SetApplicationTitle(const std::string& title) override { asked.push_back("title " + title); }
   void MinimizeApplication() override { asked.push_back("minimize"); }
   void Exit() override { asked.push_back("exit"); }
+  void SetRunnerWindowEnabled(bool enabled) override { runnerEnabled.push_back(enabled); }
   std::vector<int> shown;
   std::vector<std::string> asked;
+  std::vector<bool> runnerEnabled;
 };
 
 // A desktop with one existing document; what it is asked to open is recorded.
@@ -336,6 +339,88 @@ TEST_F(CorvProgramTest, NetworkTestsOpensTheRunnersWindowWiredToTheOtherWindows)
   EXPECT_EQ(again->ProfileModeForm().EditProfilename.Text(), "Site A");
   EXPECT_EQ(again->ProfileModeForm().ComboBoxConsiderBroadcastLoad.ItemIndex(), 1);
   again->FormClose();
+}
+
+// "Scan for Addresses able to echo" and the runner's "Scan Network" open the address
+// scanner, the runner's window waiting while it is shown, and the runner's automatic
+// scan when no list of echo clients exists starts a sweep. The scanner's network side is
+// a fake one: nothing reaches a network.
+TEST_F(CorvProgramTest, TheMainWindowAndTheRunnerOpenTheAddressScanner) {
+  FakeScannerNetwork network;
+  auto program =
+      std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{{}, false, "", nullptr, &network}, ui_);
+  program->CreateWindows();
+  program->FormShow();
+  program->ConfForm().MaxDelayWithNetworkCard = 1;
+  TFormCorvameterMain& w = program->MainForm();
+  TFormAddressScan& scanner = program->AddressScanForm();
+  TFormProfileMode& runner = program->ProfileModeForm();
+  ASSERT_TRUE(w.MenuItemAddressScanner.Enabled()) << w.MenuItemAddressScanner.Hint();
+  EXPECT_EQ(w.MenuItemAddressScanner.Caption(), "Scan for Addresses able to echo");
+
+  w.MenuItemAddressScanner.Click();
+  EXPECT_TRUE(scanner.Visible());
+  EXPECT_TRUE(network.AdapterOpen()) << "the scanner captures through the network side it was given";
+  EXPECT_EQ(ui_.runnerEnabled, std::vector<bool>{false});
+  scanner.BtnUseTheseClients.Click();
+  EXPECT_FALSE(scanner.Visible());
+  EXPECT_TRUE(scanner.ModalOk());
+  EXPECT_FALSE(network.AdapterOpen());
+  EXPECT_EQ(ui_.runnerEnabled, (std::vector<bool>{false, true}));
+
+  // No list of echo clients yet: opening the runner's window says so and scans.
+  dialogs_.Messages.clear();
+  w.BtnNetworkTests.Click();
+  ASSERT_TRUE(runner.Visible());
+  ASSERT_FALSE(dialogs_.Messages.empty());
+  EXPECT_NE(dialogs_.Messages[0].Text.find("no list with devices capable of echo test"), std::string::npos);
+  EXPECT_TRUE(scanner.Visible());
+  EXPECT_TRUE(scanner.State().AutomaticMode);
+  time_.Advance(1000);
+  EXPECT_FALSE(network.Sent.empty()) << "the automatic scan sweeps the range";
+  scanner.BtnStopScan.Click();
+  scanner.Hide();
+  EXPECT_FALSE(scanner.State().AutomaticMode);
+
+  runner.BtnScanNetwork.Click();
+  EXPECT_TRUE(scanner.Visible());
+  EXPECT_FALSE(scanner.State().AutomaticMode) << "the button only shows the window";
+  scanner.Hide();
+  EXPECT_EQ(ui_.runnerEnabled, (std::vector<bool>{false, true, false, true, false, true}));
+  runner.Hide();
+  program->FormClose();
+}
+
+// A changed network configuration (here: the stored adapter is gone) has start-up ask
+// whether the scanner takes the default range of the own address and mask; "No", which
+// is also what a station without windows answers, keeps the stored range.
+TEST_F(CorvProgramTest, AChangedNetworkOffersTheScannersDefaultRange) {
+  const std::string question =
+      "Set Address Range in Address Scanner Module to Default Range determined by IP Address and Netmask ?";
+  WriteFile(folders_.ProgramDir + "NETCFG.INI", "[General]\r\nLast Selected=corv-gone0\r\n");
+  FakeScannerNetwork network;
+  std::size_t messagesBefore = 0;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    dialogs_.Messages.clear();
+    // The messages before come in the same order each time: all answered alike.
+    if (yes) dialogs_.Answers.assign(messagesBefore + 1, MsgResult::Yes);
+    auto program =
+        std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{{}, false, "", nullptr, &network}, ui_);
+    program->CreateWindows();
+    program->FormShow();
+    ASSERT_TRUE(program->NetworkConfigForm().LocalNetwork.ConfigChanged);
+    const auto asked = std::find_if(dialogs_.Messages.begin(), dialogs_.Messages.end(),
+                                    [&](const auto& m) { return m.Text == question; });
+    ASSERT_NE(asked, dialogs_.Messages.end());
+    EXPECT_EQ(asked->Buttons, MsgButtons::YesNo);
+    messagesBefore = static_cast<std::size_t>(asked - dialogs_.Messages.begin());
+    TFormAddressScan& scanner = program->AddressScanForm();
+    EXPECT_EQ(scanner.EditStartScanIPAddr.Text(), yes ? "192.168.1.0" : "0.0.0.0");
+    EXPECT_EQ(scanner.EditStopScanIPAddr.Text(), yes ? "192.168.1.255" : "255.255.255.255");
+    dialogs_.Answers.clear();
+    program.reset();
+  }
 }
 
 TEST_F(CorvProgramTest, StopSingleTestsClosesAndWaitsAfterEachStep) {

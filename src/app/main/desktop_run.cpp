@@ -50,6 +50,12 @@ void DesktopRun::SetMainWindowEnabled(bool enabled) {
   if (enabled && mainView_->isMinimized()) mainView_->showNormal();
 }
 
+// The scanner is not the runner's child, so the runner's window can be disabled whole
+// while the scanner stays usable.
+void DesktopRun::SetRunnerWindowEnabled(bool enabled) {
+  if (profileModeView_) profileModeView_->setEnabled(enabled);
+}
+
 void DesktopRun::Exit() {
   station_.ShutDown();
 }
@@ -78,6 +84,7 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   testTypeEditView_ = std::make_unique<FormTestTypeEditView>(program.TestTypeEditForm(), parent);
   profileEditorView_ = std::make_unique<FormProfileEditorView>(program.ProfileEditorForm(), parent);
   profileModeView_ = std::make_unique<FormProfileModeView>(program.ProfileModeForm(), parent);
+  addressScanView_ = std::make_unique<FormAddressScanView>(program.AddressScanForm(), parent);
   CreateGeneratorViews(program, parent);
 
   TFormProfileResults& results = program.ResultsForm();
@@ -94,9 +101,7 @@ void DesktopRun::CreateGeneratorViews(CorvProgram& program, QWidget* parent) {
   generateProfileView_ = std::make_unique<FormGenerateProfileView>(program.GenerateProfileForm(), parent);
   clientFilterView_ = std::make_unique<FormFilterForSelectingClientsView>(program.ClientFilterForm(), parent);
   generatorLink_ = &program.GeneratorRunnerLink();
-  generatorLink_->OnRunnerWindowEnabled = [this](bool enabled) {
-    if (profileModeView_) profileModeView_->setEnabled(enabled);
-  };
+  generatorLink_->OnRunnerWindowEnabled = [this](bool enabled) { SetRunnerWindowEnabled(enabled); };
 }
 
 void DesktopRun::DetachGeneratorViews() {
@@ -120,7 +125,8 @@ void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
                                                      {&program.TestTypeEditForm(), testTypeEditView_.get()},
                                                      {&program.ProfileEditorForm(), profileEditorView_.get()},
                                                      {&program.ProfileModeForm(), profileModeView_.get()},
-                                                     {&program.GenerateProfileForm(), generateProfileView_.get()}};
+                                                     {&program.GenerateProfileForm(), generateProfileView_.get()},
+                                                     {&program.AddressScanForm(), addressScanView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -162,6 +168,7 @@ void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
   DetachGeneratorViews();
+  addressScanView_.reset();
   profileModeView_.reset();
   profileEditorView_.reset();
   testTypeEditView_.reset();

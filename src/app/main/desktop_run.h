@@ -23,6 +23,7 @@
 #include "results/ui/form_log_view.h"
 #include "results/ui/form_profile_results_view.h"
 #include "results/ui/result_printer_qt.h"
+#include "sequences/ui/form_address_scan_view.h"
 #include "sequences/ui/form_filter_for_selecting_clients_view.h"
 #include "sequences/ui/form_generate_profile_view.h"
 #include "sequences/ui/form_profile_editor_view.h"
@@ -46,6 +47,7 @@ class DesktopRun final : public RunKind {
   void MinimizeApplication() override;
   void Exit() override;
   void SetMainWindowEnabled(bool enabled) override;
+  void SetRunnerWindowEnabled(bool enabled) override;
 
   void AttachViews(CorvProgram& program, GraphViews& graphViews) override;
   void StartUpDone() override;
@@ -75,6 +77,7 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormTestTypeEditView> testTypeEditView_;
   std::unique_ptr<FormProfileEditorView> profileEditorView_;
   std::unique_ptr<FormProfileModeView> profileModeView_;
+  std::unique_ptr<FormAddressScanView> addressScanView_;
   std::unique_ptr<FormGenerateProfileView> generateProfileView_;
   std::unique_ptr<FormFilterForSelectingClientsView> clientFilterView_;
   TProfileModeGeneratorLink* generatorLink_ = nullptr;
