@@ -49,7 +49,6 @@
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/headless_dialogs.h"
-#include "common/ini_file.h"
 #include "common/qt/qt_scheduler.h"
 #include "common/services.h"
 #include "config/form_conf.h"
@@ -63,6 +62,7 @@
 #include "results/result_file_names.h"
 #include "results/result_settings.h"
 #include "results/results_port.h"
+#include "results/results_window_fixture.h"
 #include "sequences/form_profile_editor.h"
 #include "sequences/form_profile_mode.h"
 #include "sequences/form_test_type_edit.h"
@@ -449,32 +449,6 @@ class TQuietStatus final : public TMainStatus {
   void ShowMainStatus(const std::string&) override {}
 };
 
-// The results window's own keys (column choice, print setup) in a file of the run.
-class TIniStore final : public TSettingsFileAccess {
- public:
-  explicit TIniStore(std::string path) : path_(std::move(path)) {}
-  bool WriteSettings(const std::function<void(IniFile& ini)>& write, std::string& error) override {
-    IniFile ini(path_);
-    if (!ini.Load() || (write(ini), !ini.Save())) {
-      error = ini.Error();
-      return false;
-    }
-    return true;
-  }
-  bool ReadSettings(const std::function<void(const IniFile& ini)>& read, std::string& error) override {
-    IniFile ini(path_);
-    if (!ini.Load()) {
-      error = ini.Error();
-      return false;
-    }
-    read(ini);
-    return true;
-  }
-
- private:
-  std::string path_;
-};
-
 // The runner's window with everything it is linked to, made for one run.
 class TRunnerStack {
  public:
@@ -530,7 +504,8 @@ class TRunnerStack {
   TFormProfileEditor editor_;
   TResultSettings resultSettings_;
   TQuietStatus status_;
-  TIniStore store_;
+  // The results window's own keys (column choice, print setup) in a file of the run.
+  testing::FileSettingsAccess store_;
   TFormProfileResults results_;
   TResultsWindowLink link_;
   TFilledResults filled_;

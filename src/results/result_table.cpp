@@ -171,6 +171,14 @@ bool ResultColumnSortsAsNumber(int column) {
   }
 }
 
+std::string FailureMarks(const TRowJudgement& j) {
+  std::string marks;
+  if (!j.DelayOk) marks += " Delay!";
+  if (!j.JitterOk) marks += " Jitter!";
+  if (!j.LossOk) marks += " Loss!";
+  return marks;
+}
+
 std::string ResultOutcomeText(std::string_view text) {
   // A quoted part inside the runner's text (a file name, an adapter's description)
   // would make the cell long and unreadable; the cell keeps the sentence before it.
@@ -294,11 +302,7 @@ TResultColour TResultTable::GetResultCellColour(int row, int column) {
       if (!j.Completed) return 0xFF346B;
       if (j.Passed()) return kPassedGreen;
       // The marks are added once: afterwards the text is no longer "Completed." alone.
-      if (EqualsNoCase(text, "Completed.")) {
-        if (!j.DelayOk) text += " Delay!";
-        if (!j.JitterOk) text += " Jitter!";
-        if (!j.LossOk) text += " Loss!";
-      }
+      if (EqualsNoCase(text, "Completed.")) text += FailureMarks(j);
       return 0xFF746D;
     case 13:
     case 15:

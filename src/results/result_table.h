@@ -96,6 +96,10 @@ struct TRowJudgement {
   bool Passed() const { return DelayOk && JitterOk && LossOk; }
 };
 
+// What the results page puts behind a failed test's result text: " Delay!", " Jitter!"
+// and " Loss!" for each limit it missed.
+std::string FailureMarks(const TRowJudgement& j);
+
 // A colour as 0xRRGGBB.
 using TResultColour = std::optional<uint32_t>;
 

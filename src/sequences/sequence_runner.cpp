@@ -643,12 +643,7 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
     }
 
     const TRowJudgement j = r.JudgeCurrentRow();
-    if (j.Completed && !j.Passed()) {
-      // The marks the results page puts behind a failed test's text.
-      if (!j.DelayOk) shownText += " Delay!";
-      if (!j.JitterOk) shownText += " Jitter!";
-      if (!j.LossOk) shownText += " Loss!";
-    }
+    if (j.Completed) shownText += FailureMarks(j);
     if (j.Completed && j.Passed()) {
       LogLine("Test completed. Result: successfull.");
       ++Successful;

@@ -27,7 +27,7 @@ TLabProcess::~TLabProcess() {
 }
 
 bool TLabProcess::Start(const std::string& ns, const std::string& program, const std::vector<std::string>& args,
-                        const std::string& outputFile, std::string& error) {
+                        const std::string& outputFile, std::string& error, const std::string& errorFile) {
   if (pid_ > 0) {
     error = "already running";
     return false;
@@ -41,7 +41,11 @@ bool TLabProcess::Start(const std::string& ns, const std::string& program, const
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (errorFile.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   const int rc = posix_spawnp(&pid_, "ip", &actions, nullptr, raw.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {

@@ -19,9 +19,10 @@ class TLabProcess {
   TLabProcess(const TLabProcess&) = delete;
   TLabProcess& operator=(const TLabProcess&) = delete;
 
-  // Starts program (a path) with args in namespace ns; output goes to outputFile.
+  // Starts program (a path) with args in namespace ns; output goes to outputFile, standard
+  // error with it unless errorFile names a file of its own.
   bool Start(const std::string& ns, const std::string& program, const std::vector<std::string>& args,
-             const std::string& outputFile, std::string& error);
+             const std::string& outputFile, std::string& error, const std::string& errorFile = "");
   bool Running();
   // SIGTERM, then waits up to graceMs before SIGKILL. Returns the exit status (-1 when
   // killed or not started).

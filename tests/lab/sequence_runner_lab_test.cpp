@@ -12,11 +12,7 @@
 //
 // A second run sends 12 simulated connections and checks on the far side's capture that
 // they leave as bursts of 12 frames about 1000 µs apart.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,8 +35,6 @@
 #include "sequences/sequence_file.h"
 #include "support/services_fixture.h"
 
-extern char** environ;
-
 namespace corv::lab {
 namespace {
 
@@ -61,31 +55,14 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TRunResult RunToEnd(const std::string& ns, const std::vector<std::string>& args, const std::string& outFile,
-                    const std::string& errFile, int timeoutMs) {
-  std::vector<std::string> argv{"ip", "netns", "exec", ns};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> raw;
-  for (std::string& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, "ip", &actions, nullptr, raw.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+TRunResult RunToEnd(const std::string& ns, const std::string& program, const std::vector<std::string>& args,
+                    const std::string& outFile, const std::string& errFile, int timeoutMs) {
   TRunResult result;
-  if (rc != 0) return result;
-  int status = 0;
-  bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  } else {
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  TLabProcess run;
+  std::string error;
+  if (!run.Start(ns, program, args, outFile, error, errFile)) return result;
+  if (!WaitUntil([&] { return !run.Running(); }, timeoutMs)) run.Signal(SIGKILL);
+  result.Status = run.Stop();
   result.Out = ReadWholeFile(outFile);
   result.Err = ReadWholeFile(errFile);
   return result;
@@ -267,10 +244,10 @@ class SequenceRunnerLab : public corv::testing::ServicesTest {
 
   TRunResult RunSequence(const std::string& sequenceFile) {
     fs::create_directories(TempPath("s"));
-    return RunToEnd(S().Namespace,
-                    {ProgramBinDir() + "/corv", "--headless", "--program-dir", TempPath("s"), "--adapter",
-                     S().Interface, "PROFILE:" + sequenceFile},
-                    TempPath("corv.out"), TempPath("corv.err"), 120000);
+    return RunToEnd(
+        S().Namespace, ProgramBinDir() + "/corv",
+        {"--headless", "--program-dir", TempPath("s"), "--adapter", S().Interface, "PROFILE:" + sequenceFile},
+        TempPath("corv.out"), TempPath("corv.err"), 120000);
   }
 
   // Where S's results go by default.
