@@ -232,8 +232,13 @@ TEST_F(FormTimerTest, EchoesThroughTheDispatchWithTheMacsExchangedAndCountsThem)
     EXPECT_TRUE(sent[i].Echo);
     EXPECT_EQ(sent[i].Bytes, Exchanged(frames[i])) << "frame " << i << ": only the MACs change";
   }
+  // The echo thread counts and posts the display after its sends: wait for the display,
+  // not only the sends.
+  EXPECT_TRUE(WaitFor([&] {
+    time_.RunPosted();
+    return title_ == MacToText(kOwn) + ": 3";
+  }));
   EXPECT_EQ(Reception().EchoedFrames.load(), 3u);
-  time_.RunPosted();
   EXPECT_EQ(title_, MacToText(kOwn) + ": 3");
   EXPECT_EQ(title_, "020000000001: 3");
   EXPECT_EQ(mainStatus_, "Echoed: 3");
