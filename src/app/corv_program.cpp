@@ -193,6 +193,9 @@ void CorvProgram::CreateClientFilter() {
 // the editor's host. Its choices are kept with the settings.
 void CorvProgram::CreateSequenceGenerator() {
   generatorLink_ = std::make_unique<TProfileModeGeneratorLink>(*profileMode_, *profileEditorHost_);
+  generatorLink_->OnRunnerWindowEnabled = [this](bool enabled) {
+    ui_.HoldRunnerWindow(RunnerWindowUser::Generator, !enabled);
+  };
   generateProfile_ = std::make_unique<TFormGenerateProfile>(services_, *testTypes_, *profileEditor_, *generatorLink_);
   runnerWindows_->SetGenerator(generateProfile_.get());
   SettingsClient client;

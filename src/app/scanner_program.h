@@ -51,7 +51,7 @@ class TCorvScannerProgram final : public TScannerProgramPort {
  public:
   TCorvScannerProgram(TFormSENDPkts& sender, RunKindUi& ui) : sender_(sender), ui_(ui) {}
 
-  void SetRunnerWindowEnabled(bool enabled) override { ui_.SetRunnerWindowEnabled(enabled); }
+  void SetRunnerWindowEnabled(bool enabled) override { ui_.HoldRunnerWindow(RunnerWindowUser::Scanner, !enabled); }
   void ShowClientFilter() override {
     if (clientFilter_) clientFilter_->ShowModal();
   }

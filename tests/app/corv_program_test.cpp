@@ -381,12 +381,69 @@ TEST_F(CorvProgramTest, TheMainWindowAndTheRunnerOpenTheAddressScanner) {
   scanner.BtnStopScan.Click();
   scanner.Hide();
   EXPECT_FALSE(scanner.State().AutomaticMode);
+  // A runner still at "New" offers the generator after the scan; the runner's window
+  // waits for it too.
+  ASSERT_TRUE(program->GenerateProfileForm().Visible());
+  EXPECT_EQ(ui_.runnerEnabled, (std::vector<bool>{false, true, false}));
+  program->GenerateProfileForm().Hide();
 
   runner.BtnScanNetwork.Click();
   EXPECT_TRUE(scanner.Visible());
   EXPECT_FALSE(scanner.State().AutomaticMode) << "the button only shows the window";
   scanner.Hide();
   EXPECT_EQ(ui_.runnerEnabled, (std::vector<bool>{false, true, false, true, false, true}));
+  runner.Hide();
+  program->FormClose();
+}
+
+// The runner's "Generate simple Profile" opens the generator over the scanner's client
+// lists; the runner's window waits while the generator or the scanner is shown and comes
+// back only when both are gone, whichever closes first. "OK" saves the generated
+// sequence and names it in the runner, which starts it only on "Yes".
+TEST_F(CorvProgramTest, TheRunnerOpensTheGeneratorWhoseSequenceItThenHolds) {
+  WriteFile(folders_.ConfigDir + "AddrListPingTestOk.txt", "PC-A(10.0.0.20)\r\n10.0.0.21\r\n");
+  FakeScannerNetwork network;
+  auto program =
+      std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{{}, false, "", nullptr, &network}, ui_);
+  program->CreateWindows();
+  program->FormShow();
+  program->ConfForm().MaxDelayWithNetworkCard = 1;
+  TFormProfileMode& runner = program->ProfileModeForm();
+  TFormGenerateProfile& generator = program->GenerateProfileForm();
+  TFormAddressScan& scanner = program->AddressScanForm();
+  program->MainForm().BtnNetworkTests.Click();
+  ASSERT_TRUE(runner.Visible());
+  ASSERT_FALSE(scanner.Visible()) << "a list of echo clients exists: no automatic scan";
+
+  runner.BtnGenerateNewProfile.Click();
+  ASSERT_TRUE(generator.Visible());
+  EXPECT_EQ(ui_.runnerEnabled, std::vector<bool>{false});
+  // The scanner shown and closed meanwhile does not give the window back under the
+  // generator; the generator closed first would not either under the scanner.
+  runner.BtnScanNetwork.Click();
+  ASSERT_TRUE(scanner.Visible());
+  scanner.Hide();
+  EXPECT_EQ(ui_.runnerEnabled, std::vector<bool>{false});
+  runner.BtnScanNetwork.Click();
+  generator.Hide();
+  scanner.Hide();
+  EXPECT_EQ(ui_.runnerEnabled, (std::vector<bool>{false, true}));
+
+  runner.BtnGenerateNewProfile.Click();
+  ASSERT_TRUE(generator.Visible());
+  generator.CheckBoxAllUDPPortNo1Clients.SetChecked(false);
+  generator.CheckBoxAllUDPPortNo2Clients.SetChecked(false);
+  const std::string name = generator.EditGenerateProfilename.Text();
+  ASSERT_FALSE(name.empty());
+  dialogs_.Answers = {MsgResult::No};
+  generator.BtnGenerateProfile.Click();
+  EXPECT_FALSE(generator.Visible());
+  const std::string saved = ReadFile(folders_.ProfilesDir + name + ".nts");
+  EXPECT_NE(saved.find("|PC-A(10.0.0.20)|ICMP|"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("|10.0.0.21|ICMP|"), std::string::npos) << saved;
+  EXPECT_EQ(runner.EditProfilename.Text(), name);
+  EXPECT_FALSE(runner.Runner().Running) << "\"No\" leaves the sequence for later";
+  EXPECT_EQ(ui_.runnerEnabled, (std::vector<bool>{false, true, false, true}));
   runner.Hide();
   program->FormClose();
 }

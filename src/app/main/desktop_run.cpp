@@ -100,13 +100,9 @@ void DesktopRun::CreateViews(CorvProgram& program) {
 void DesktopRun::CreateGeneratorViews(CorvProgram& program, QWidget* parent) {
   generateProfileView_ = std::make_unique<FormGenerateProfileView>(program.GenerateProfileForm(), parent);
   clientFilterView_ = std::make_unique<FormFilterForSelectingClientsView>(program.ClientFilterForm(), parent);
-  generatorLink_ = &program.GeneratorRunnerLink();
-  generatorLink_->OnRunnerWindowEnabled = [this](bool enabled) { SetRunnerWindowEnabled(enabled); };
 }
 
 void DesktopRun::DetachGeneratorViews() {
-  if (generatorLink_) generatorLink_->OnRunnerWindowEnabled = nullptr;
-  generatorLink_ = nullptr;
   clientFilterView_.reset();
   generateProfileView_.reset();
 }

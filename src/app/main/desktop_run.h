@@ -47,13 +47,13 @@ class DesktopRun final : public RunKind {
   void MinimizeApplication() override;
   void Exit() override;
   void SetMainWindowEnabled(bool enabled) override;
-  void SetRunnerWindowEnabled(bool enabled) override;
 
   void AttachViews(CorvProgram& program, GraphViews& graphViews) override;
   void StartUpDone() override;
   void DetachViews() override;
 
  private:
+  void SetRunnerWindowEnabled(bool enabled) override;
   void CreateViews(CorvProgram& program);
   void CreateGeneratorViews(CorvProgram& program, QWidget* parent);
   void DetachGeneratorViews();
@@ -80,7 +80,6 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormAddressScanView> addressScanView_;
   std::unique_ptr<FormGenerateProfileView> generateProfileView_;
   std::unique_ptr<FormFilterForSelectingClientsView> clientFilterView_;
-  TProfileModeGeneratorLink* generatorLink_ = nullptr;
 
   // The results windows and the drawing of their printouts.
   std::unique_ptr<ResultPrinterQt> resultPrinter_;
