@@ -46,6 +46,12 @@ bool ReadableDottedIp(const std::string& text, TIpAddress& ip) {
   return TextToIp(text, ip);
 }
 
+uint64_t MacNumber(const TMacAddress& mac) {
+  uint64_t n = 0;
+  for (const uint8_t b : mac.b) n = n << 8 | b;
+  return n;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -178,6 +184,7 @@ TFormAddressScan::TFormAddressScan(const Services& services, TScannerNetworkPort
 TFormAddressScan::~TFormAddressScan() {
   // The capture thread must not call the handler once the window is gone.
   if (Visible() && network_.AdapterOpen()) network_.CloseAdapter();
+  network_.ReleaseReplyPorts();
   *alive_ = false;
   alive_.reset();
 }
@@ -278,6 +285,7 @@ void TFormAddressScan::OnHide() {
   timerDisplay_->Stop();
   timerStop_->Stop();
   state_.StopRequested = true;
+  ReleaseReplyPorts();
   if (network_.AdapterOpen()) network_.CloseAdapter();
   WriteConfigFile(kSubnetsFileName, JoinLines(MemoAdditionalSubnets.Lines()));
   if (!table_.Empty()) SaveOnClose();
@@ -441,6 +449,7 @@ void TFormAddressScan::ShowPorts() {
 
 void TFormAddressScan::PublishCaptureSettings() {
   ownIpNumber_.store(IpToNumber(network_.Local().OwnIp), std::memory_order_relaxed);
+  ownMacNumber_.store(MacNumber(network_.Local().OwnMac), std::memory_order_relaxed);
   // The probes are never shorter than their headers allow (ICMP 65 bytes, UDP 64), so an
   // echo is matched on the length of the probe as it went out: lengths below those still
   // find echo clients.
@@ -491,6 +500,7 @@ void TFormAddressScan::StartScan() {
   ShowPorts();
   SpinEditLocalScanIntervalChange();
   PublishCaptureSettings();
+  HoldReplyPorts();
 
   SetScanControls(true);
   timerDisplay_->Start();
@@ -586,7 +596,21 @@ void TFormAddressScan::StopScan() {
   EndScan();
 }
 
+void TFormAddressScan::HoldReplyPorts() {
+  const std::vector<uint16_t> ports{DnsQuerySourcePort, NbnsPort, ScannerUdpSourcePort};
+  for (const TUdpPortHoldFailure& failure : network_.HoldReplyPorts(ports)) {
+    LogMessage(TLogEntryType::Prg_Warning, "",
+               "UDP port " + std::to_string(failure.Port) + " cannot be held during the scan (" + failure.Reason +
+                   "): whoever holds it receives the replies to it.");
+  }
+}
+
+void TFormAddressScan::ReleaseReplyPorts() {
+  network_.ReleaseReplyPorts();
+}
+
 void TFormAddressScan::EndScan() {
+  ReleaseReplyPorts();
   SetScanControls(false);
   BtnRecheckFoundAddresses.SetEnabled(!table_.Empty());
   timerSweep_->Stop();
@@ -618,7 +642,9 @@ void TFormAddressScan::RescanFoundAddresses() {
   BtnStartScan.SetEnabled(false);
   BtnStopScan.SetEnabled(true);
   PublishCaptureSettings();
+  HoldReplyPorts();
   ScanNamesAndEcho();
+  ReleaseReplyPorts();
   BtnRecheckFoundAddresses.SetEnabled(!table_.Empty());
   BtnStartScan.SetEnabled(true);
   BtnStopScan.SetEnabled(false);
@@ -776,6 +802,13 @@ void TFormAddressScan::OnScanFrame(const TCapturedFrame& captured) noexcept {
   const uint32_t length = captured.WireLength & 0xFFFF;
   const std::span<const uint8_t> frame = receive_.View();
   received_[ScanAll].fetch_add(1, std::memory_order_relaxed);
+  // The capture sees what this station sends as well: its own probes and its kernel's ARP
+  // replies to the stations that answer are no answers, or the station would list itself
+  // (and mark itself a MAC-layer echo client with its own probes).
+  if (const auto source = ReadEthernetSource(frame);
+      source && MacNumber(*source) == ownMacNumber_.load(std::memory_order_relaxed)) {
+    return;
+  }
   try {
     if (IsArpReply(frame)) {
       const auto ip = ReadArpSenderIp(frame);

@@ -254,6 +254,9 @@ class TFormAddressScan final : public Form, public TScannerPort {
   // Where a probe for a station goes; false when it is not sent.
   bool RouteProbe(const TIpAddress& a, const TMacAddress& m, const std::string& kind, const std::string& request,
                   TMacAddress& destination);
+  // The sockets that keep the station's kernel from answering the scan's replies.
+  void HoldReplyPorts();
+  void ReleaseReplyPorts();
   void EndScan();
   void SaveOnClose();
   bool WriteConfigFile(const char* name, const std::string& content);
@@ -278,6 +281,8 @@ class TFormAddressScan final : public Form, public TScannerPort {
 
   // What the capture thread compares with, published by the window thread.
   std::atomic<uint32_t> ownIpNumber_{0};
+  // The own MAC, six bytes in the low 48 bits.
+  std::atomic<uint64_t> ownMacNumber_{0};
   std::atomic<uint32_t> pingLength_{1024};
   std::atomic<uint32_t> udpLength_{1024};
   std::atomic<uint32_t> port1_{7};
