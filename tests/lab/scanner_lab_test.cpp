@@ -1,0 +1,408 @@
+// The address scanner against real peers (scan_lab.h): a station S sweeps a range of a
+// bridged link, where dnsmasq gives PTR names, nmbd NetBIOS names, socat and mirrix UDP
+// echo, corv ECHO the MAC-layer echo and the peers' kernels ICMP echo, and a remote
+// subnet behind a router. What the scan shows, the client lists and the address file it
+// writes, and a sequence generated from those lists must equal the lab's ground truth;
+// and S's own kernel must stay quiet: the peers' replies to our DNS, NetBIOS and UDP
+// probes arrive, and none is met by an ICMP port-unreachable from S.
+//
+// Here the scanner's window runs in the test process, in real time, on a real capture
+// in S's namespace.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "capture_recorder.h"
+#include "common/clock.h"
+#include "common/qt/qt_scheduler.h"
+#include "common/text.h"
+#include "common/wait_milliseconds.h"
+#include "config/program_folders.h"
+#include "frames/probe_frames.h"
+#include "lab_process.h"
+#include "packet/held_udp_ports.h"
+#include "packet/snoop.h"
+#include "results/program_log.h"
+#include "scan_lab.h"
+#include "sequences/form_address_scan.h"
+#include "sequences/form_generate_profile.h"
+#include "sequences/form_profile_editor.h"
+#include "sequences/form_test_type_edit.h"
+#include "sequences/profile_editor_host.h"
+#include "sequences/scan_table.h"
+#include "sequences/test_types.h"
+#include "support/log_entries.h"
+#include "support/services_fixture.h"
+
+namespace corv::lab {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+// S's network as the scanner sees it, on a real capture of S's interface: the addresses
+// the lab gave S, the gateway and DNS server whose MACs the look-ups find, and the reply
+// ports held in S's namespace.
+class TLabScannerNetwork final : public TScannerNetworkPort {
+ public:
+  TLabScannerNetwork(const Services& services, const TScanLab& lab) : local_(link_), lab_(lab) {
+    local_.OwnMac = lab.S().Mac;
+    local_.OwnIp = lab.S().Ip;
+    local_.NetMask = TIpAddress{{255, 255, 255, 0}};
+    local_.GatewayIp = lab.RouterLinkIp();
+    local_.Dns1Ip = lab.DnsIp();
+    TNetnsScope in(lab.S().Namespace);
+    snoop_ = std::make_unique<TSnoop>(services);
+    snoop_->SetThreadSafe(false);
+    snoop_->SetAdapterName(lab.S().Interface);
+  }
+  ~TLabScannerNetwork() override { CloseAdapter(); }
+
+  const TLocalNetwork& Local() const override { return local_; }
+  bool CheckOwnIp() override { return true; }
+  bool CheckNetMask() override { return true; }
+  bool CheckGateway(bool) override {
+    local_.GatewayMac = lab_.RouterLinkMac();
+    return true;
+  }
+  bool CheckDnsServer(int n, bool) override {
+    if (n != 1) return false;
+    local_.Dns1Mac = lab_.DnsMac();
+    return true;
+  }
+  void ShowNetworkConfigModal() override {}
+  bool OpenAdapterWith(TCaptureHandler* handler) override {
+    TNetnsScope in(lab_.S().Namespace);
+    snoop_->SetOnCapture(handler);
+    snoop_->Open();
+    link_.AdapterOpen.store(snoop_->Active());
+    return snoop_->Active();
+  }
+  void CloseAdapter() override {
+    if (snoop_->Active()) snoop_->Close();
+    link_.AdapterOpen.store(false);
+  }
+  bool AdapterOpen() const override { return link_.AdapterOpen.load(); }
+  void SendPacket(const uint8_t* bytes, std::size_t length) override { snoop_->Send(bytes, length); }
+  std::vector<TUdpPortHoldFailure> HoldReplyPorts(const std::vector<uint16_t>& ports) override {
+    TNetnsScope in(lab_.S().Namespace);
+    return held_.Hold(ports);
+  }
+  void ReleaseReplyPorts() override { held_.Release(); }
+  std::string CantResolveMacText() const override { return "Unable to resolve MAC-address."; }
+  std::string CantResolveRouterMacText() const override { return "Unable to resolve router MAC-address."; }
+  bool ShowDnsReplyErrors() const override { return true; }
+
+ private:
+  TAdapterState link_;
+  TLocalNetwork local_;
+  const TScanLab& lab_;
+  std::unique_ptr<TSnoop> snoop_;
+  THeldUdpPorts held_;
+};
+
+class TNoScannerProgram final : public TScannerProgramPort {
+ public:
+  void SetRunnerWindowEnabled(bool) override {}
+  void ShowClientFilter() override {}
+  void AddSenderDestinations(const Strings&, const Strings&) override {}
+};
+
+class TGeneratorRunner final : public TGenerateProfileRunnerPort {
+ public:
+  int UdpPortNo1() const override { return TScanLab::kUdpPort1; }
+  int UdpPortNo2() const override { return TScanLab::kUdpPort2; }
+  void SetRunnerWindowEnabled(bool) override {}
+  void SetRunnerSequenceName(const std::string& name) override { Name = name; }
+  void ExecuteRunner() override {}
+  bool StartWizardVisible() const override { return false; }
+  std::string Name;
+};
+
+// Every frame S's interface sees while it lives.
+class TCaptureAtS {
+ public:
+  TCaptureAtS(const Services& services, const TLabStation& s) {
+    TNetnsScope in(s.Namespace);
+    snoop_ = std::make_unique<TSnoop>(services);
+    snoop_->SetThreadSafe(false);
+    snoop_->SetAdapterName(s.Interface);
+    snoop_->SetOnCapture(&recorder_);
+    snoop_->Open();
+  }
+  ~TCaptureAtS() { Stop(); }
+  bool Active() const { return snoop_->Active(); }
+  void Stop() {
+    if (snoop_->Active()) snoop_->Close();
+  }
+  std::vector<TCaptureRecorder::Frame> Frames() const { return recorder_.Frames(); }
+
+ private:
+  TCaptureRecorder recorder_;
+  std::unique_ptr<TSnoop> snoop_;
+};
+
+bool IsIpv4(std::span<const uint8_t> f) {
+  return f.size() >= 42 && f[12] == 0x08 && f[13] == 0x00;
+}
+TIpAddress IpAt(std::span<const uint8_t> f, std::size_t at) {
+  return {{f[at], f[at + 1], f[at + 2], f[at + 3]}};
+}
+uint16_t Port(std::span<const uint8_t> f, std::size_t at) {
+  return static_cast<uint16_t>(f[at] << 8 | f[at + 1]);
+}
+
+std::string Mark(bool on) {
+  return on ? "    X" : "    -";
+}
+
+// The client-list entry of a station.
+std::string DisplayName(const TScanTruth& t) {
+  const std::string name = !t.NetBiosName.empty() ? t.NetBiosName : t.DnsName;
+  return name.empty() ? t.Address : name + "(" + t.Address + ")";
+}
+
+uint32_t Number(const std::string& ip) {
+  TIpAddress a = NoIp;
+  TextToIp(ip, a);
+  return IpToNumber(a);
+}
+
+// The rows of a table as the scan shows them (without column 0), in address order.
+std::vector<Strings> RowsOf(const TScanTable& table) {
+  std::vector<Strings> rows;
+  for (int r = 0; r < table.RowCount() && !table.Empty(); ++r) {
+    rows.emplace_back(table.Row(r).Cells.begin() + 1, table.Row(r).Cells.end());
+  }
+  std::sort(rows.begin(), rows.end(), [](const Strings& a, const Strings& b) { return Number(a[0]) < Number(b[0]); });
+  return rows;
+}
+
+std::vector<Strings> RowsOf(const std::vector<TScanTruth>& truth) {
+  std::vector<Strings> rows;
+  for (const TScanTruth& t : truth) {
+    rows.push_back({t.Address, MacToText(t.Mac), t.DnsName, t.NetBiosName, Mark(t.MacLayerEcho), Mark(t.PingEcho),
+                    Mark(t.UdpPort1Echo), Mark(t.UdpPort2Echo)});
+  }
+  return rows;
+}
+
+std::string HexLines(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char hex[4];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+    text += hex;
+    text += (i % 16 == 15 || i + 1 == bytes.size()) ? "\n" : " ";
+  }
+  return text;
+}
+
+class ScannerLab : public corv::testing::ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    if (!IsRoot()) GTEST_SKIP() << SkipReason();
+    if (ProgramBinDir().empty()) GTEST_SKIP() << "this build has no programs (CORV_BUILD_GUI=OFF)";
+    if (QCoreApplication::instance() == nullptr) {
+      static int argc = 1;
+      static char name[] = "corv_tests_lab";
+      static char* argv[] = {name, nullptr};
+      static QCoreApplication app(argc, argv);
+    }
+    scheduler_ = std::make_unique<QtScheduler>();
+    realTime_.emplace(Services{clock_, *scheduler_, dialogs_, browser_});
+    fs::create_directories(TempPath("lab"));
+    std::string error;
+    lab_ = TScanLab::Create(TempPath("lab"), error);
+    ASSERT_TRUE(lab_) << error;
+    ASSERT_TRUE(lab_->StartPeers(error)) << error;
+  }
+  void TearDown() override {
+    if (scheduler_) scheduler_->ProcessPending();
+    lab_.reset();
+    realTime_.reset();
+    scheduler_.reset();
+    ServicesTest::TearDown();
+  }
+
+  template <typename Condition>
+  bool PumpUntil(Condition condition, uint32_t timeoutMs) {
+    const uint64_t end = clock_.TickCount() + timeoutMs;
+    while (!condition()) {
+      if (clock_.TickCount() >= end) return false;
+      WaitMilliseconds(clock_, *scheduler_, 20);
+    }
+    return true;
+  }
+
+  SystemClock clock_;
+  std::unique_ptr<QtScheduler> scheduler_;
+  std::optional<Services> realTime_;
+  std::unique_ptr<TScanLab> lab_;
+};
+
+TEST_F(ScannerLab, TheScanOfRealPeersEqualsTheGroundTruthAndTheOwnKernelStaysQuiet) {
+  const std::vector<TScanTruth> truth = lab_->GroundTruth();
+  ProgramFolders folders;
+  folders.ProgramDir = TempPath("s/");
+  folders.ConfigDir = TempPath("s/ConfigFiles/");
+  folders.ProfilesDir = TempPath("s/Profiles/");
+  folders.ResultsDir = TempPath("s/Profiles/Results/");
+  for (const std::string& dir : {folders.ConfigDir, folders.ResultsDir}) fs::create_directories(dir);
+  ProgramLog log(*realTime_, folders.ProgramDir);
+  InstallProgramLog(&log);
+
+  TCaptureAtS atS(*realTime_, lab_->S());
+  ASSERT_TRUE(atS.Active());
+  const long long unreachablesBefore = lab_->SIcmpCounter("OutDestUnreachs");
+  ASSERT_GE(unreachablesBefore, 0);
+
+  TLabScannerNetwork network(*realTime_, *lab_);
+  TNoScannerProgram program;
+  {
+    TFormAddressScan scanner(*realTime_, network, program, folders);
+    scanner.Show();
+    ASSERT_TRUE(network.AdapterOpen());
+    scanner.EditStopScanIPAddr.SetText(lab_->RangeEnd());
+    scanner.EditStartScanIPAddr.SetText(lab_->RangeStart());
+    scanner.MemoAdditionalSubnets.SetLines({lab_->RemoteSubnet()});
+    scanner.StartScan();
+    ASSERT_TRUE(scanner.BtnStopScan.Enabled());
+    ASSERT_TRUE(PumpUntil([&] { return !scanner.State().ScanSummary.empty(); }, 120000))
+        << scanner.StatusBar0.Caption();
+    EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth));
+    scanner.Hide();
+  }
+  // Late answers still reach the capture before it is read.
+  WaitMilliseconds(clock_, *scheduler_, 300);
+  atS.Stop();
+  const long long unreachablesAfter = lab_->SIcmpCounter("OutDestUnreachs");
+  InstallProgramLog(nullptr);
+
+  EXPECT_TRUE(dialogs_.Messages.empty()) << dialogs_.Messages[0].Text;
+  for (const corv::testing::LogEntry& e : corv::testing::ProgramLogEntries(log)) {
+    EXPECT_NE(std::get<0>(e), "Prg_Warning") << std::get<2>(e);
+  }
+
+  // --- The files the scan wrote.
+  std::map<std::string, Strings> lists;
+  for (const TScanTruth& t : truth) {
+    const bool any = t.MacLayerEcho || t.PingEcho || t.UdpPort1Echo || t.UdpPort2Echo;
+    const std::pair<bool, const char*> kinds[] = {{!any, "AddrListNoTestOk.txt"},
+                                                  {t.MacLayerEcho, "AddrListMacLayerTestOk.txt"},
+                                                  {t.PingEcho, "AddrListPingTestOk.txt"},
+                                                  {t.UdpPort1Echo, "AddrListUDPPortNo1TestOk.txt"},
+                                                  {t.UdpPort2Echo, "AddrListUDPPortNo2TestOk.txt"}};
+    for (const auto& [in, file] : kinds) {
+      if (in) lists[file].push_back(DisplayName(t));
+    }
+  }
+  for (const char* file : {"AddrListNoTestOk.txt", "AddrListMacLayerTestOk.txt", "AddrListPingTestOk.txt",
+                           "AddrListUDPPortNo1TestOk.txt", "AddrListUDPPortNo2TestOk.txt"}) {
+    Strings entries = lists[file];
+    std::sort(entries.begin(), entries.end());
+    std::string expected;
+    for (const std::string& e : entries) expected += e + "\r\n";
+    EXPECT_EQ(ReadFile(folders.ConfigDir + file), expected) << file;
+  }
+  Strings csvLines;
+  std::istringstream csv(ReadFile(folders.ConfigDir + "ADDRESSES.CSV"));
+  for (std::string line; std::getline(csv, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    csvLines.push_back(line);
+  }
+  ASSERT_FALSE(csvLines.empty());
+  EXPECT_EQ(csvLines[0],
+            ",IP-Adresse,MAC-Adresse,DNS-Name,NetBios-Name,MacLayer Ok,Ping Ok,UDP Port 7 Ok,UDP Port 1720 Ok");
+  Strings expectedCsv;
+  for (const Strings& row : RowsOf(truth)) {
+    std::string line = "Y";
+    for (const std::string& cell : row) line += "," + cell;
+    expectedCsv.push_back(line);
+  }
+  Strings gotCsv(csvLines.begin() + 1, csvLines.end());
+  std::sort(gotCsv.begin(), gotCsv.end());
+  std::sort(expectedCsv.begin(), expectedCsv.end());
+  EXPECT_EQ(gotCsv, expectedCsv);
+
+  // --- A sequence generated from the lists names exactly the listed clients.
+  {
+    TTestTypeTable types(*realTime_, folders.ConfigDir + "TEST_TYPES.CSV");
+    TFormTestTypeEdit typeEditor(*realTime_, types);
+    TNoProfileEditorHost host(folders.ConfigDir, folders.ProfilesDir);
+    TFormProfileEditor editor(*realTime_, types, typeEditor, host);
+    TGeneratorRunner runner;
+    TFormGenerateProfile generator(*realTime_, types, editor, runner);
+    generator.Show();
+    generator.ComboBoxGenerateTestType.SetItemIndex(0);
+    generator.RadioGroupGenerateSecMinHour.SetItemIndex(0);
+    generator.SpinEditGenerateTestLength.SetValue(30);
+    generator.SpinEditGenerateNoOfSimulatedConnections.SetValue(1);
+    for (CheckBox* box : {&generator.CheckBoxAllICMPClients, &generator.CheckBoxAllUDPPortNo1Clients,
+                          &generator.CheckBoxAllUDPPortNo2Clients}) {
+      box->SetChecked(true);
+    }
+    const std::string type = generator.ComboBoxGenerateTestType.Text();
+    dialogs_.Answers = {MsgResult::No};
+    generator.BtnGenerateProfile.Click();
+    ASSERT_FALSE(runner.Name.empty());
+    std::vector<std::pair<std::string, std::string>> tests;
+    bool header = true;
+    ForEachLine(ReadFile(folders.ProfilesDir + runner.Name + ".nts"), [&](std::string_view line) {
+      if (std::exchange(header, false) || line.empty()) return;
+      Strings cells;
+      for (std::string_view cell : SplitWords(line, "|")) cells.emplace_back(cell);
+      ASSERT_GE(cells.size(), 4u) << line;
+      EXPECT_EQ(cells[3], type);
+      tests.emplace_back(cells[1], cells[2]);
+    });
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::string& c : lists["AddrListPingTestOk.txt"]) expected.emplace_back(c, "ICMP");
+    for (const std::string& c : lists["AddrListUDPPortNo1TestOk.txt"]) expected.emplace_back(c, "UDP:7");
+    for (const std::string& c : lists["AddrListUDPPortNo2TestOk.txt"]) expected.emplace_back(c, "UDP:1720");
+    std::sort(tests.begin(), tests.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(tests, expected);
+  }
+
+  // --- S's kernel stayed quiet while the peers' replies arrived.
+  EXPECT_EQ(unreachablesAfter, unreachablesBefore) << "ICMP destination-unreachables sent by S";
+  const TIpAddress s = lab_->S().Ip;
+  std::map<std::string, int> replies;
+  std::optional<std::vector<uint8_t>> nbnsReply;
+  for (const TCaptureRecorder::Frame& f : atS.Frames()) {
+    const std::span<const uint8_t> b(f.Bytes);
+    if (!IsIpv4(b)) continue;
+    if (b[23] == IpProtocolIcmp && IpAt(b, 26) == s && b[34] == 3) {
+      ADD_FAILURE() << "S sent an ICMP unreachable (code " << int(b[35]) << ")";
+    }
+    if (b[23] != IpProtocolUdp || IpAt(b, 30) != s) continue;
+    const std::string key =
+        IpToText(IpAt(b, 26)) + ":" + std::to_string(Port(b, 34)) + ">" + std::to_string(Port(b, 36));
+    ++replies[key];
+    if (Port(b, 34) == NbnsPort && !nbnsReply) nbnsReply = f.Bytes;
+  }
+  for (const std::string& key : {"10.77.1.2:53>4660", "10.77.1.20:137>137", "10.77.1.40:137>137", "10.77.1.11:7>55555",
+                                 "10.77.2.5:7>55555", "10.77.1.20:1720>55555"}) {
+    EXPECT_GT(replies[key], 0) << key;
+  }
+  // A real node-status reply of nmbd, for the decoder's fixture.
+  ASSERT_TRUE(nbnsReply);
+  if (const char* dir = std::getenv("CORV_LAB_RECORD_DIR")) {
+    WriteFile(std::string(dir) + "/nbns_status_reply_nmbd.hex", HexLines(*nbnsReply));
+  }
+}
+
+}  // namespace
+}  // namespace corv::lab
