@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "capture_recorder.h"
 #include "common/clock.h"
@@ -208,6 +209,24 @@ std::string HexLines(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+// The client lists of the ground truth, by file name.
+std::map<std::string, Strings> ListsOf(const std::vector<TScanTruth>& truth) {
+  std::map<std::string, Strings> lists;
+  for (const TScanTruth& t : truth) {
+    const bool any = t.MacLayerEcho || t.PingEcho || t.UdpPort1Echo || t.UdpPort2Echo;
+    const std::pair<bool, const char*> kinds[] = {{!any, "AddrListNoTestOk.txt"},
+                                                  {t.MacLayerEcho, "AddrListMacLayerTestOk.txt"},
+                                                  {t.PingEcho, "AddrListPingTestOk.txt"},
+                                                  {t.UdpPort1Echo, "AddrListUDPPortNo1TestOk.txt"},
+                                                  {t.UdpPort2Echo, "AddrListUDPPortNo2TestOk.txt"}};
+    for (const auto& [in, file] : kinds) {
+      if (in) lists[file].push_back(DisplayName(t));
+    }
+  }
+  for (auto& [file, entries] : lists) std::sort(entries.begin(), entries.end());
+  return lists;
+}
+
 class ScannerLab : public corv::testing::ServicesTest {
  protected:
   void SetUp() override {
@@ -227,9 +246,11 @@ class ScannerLab : public corv::testing::ServicesTest {
     lab_ = TScanLab::Create(TempPath("lab"), error);
     ASSERT_TRUE(lab_) << error;
     ASSERT_TRUE(lab_->StartPeers(error)) << error;
+    truth_ = lab_->GroundTruth();
   }
   void TearDown() override {
     if (scheduler_) scheduler_->ProcessPending();
+    capture_.reset();
     lab_.reset();
     realTime_.reset();
     scheduler_.reset();
@@ -246,98 +267,90 @@ class ScannerLab : public corv::testing::ServicesTest {
     return true;
   }
 
-  SystemClock clock_;
-  std::unique_ptr<QtScheduler> scheduler_;
-  std::optional<Services> realTime_;
-  std::unique_ptr<TScanLab> lab_;
-};
-
-TEST_F(ScannerLab, TheScanOfRealPeersEqualsTheGroundTruthAndTheOwnKernelStaysQuiet) {
-  const std::vector<TScanTruth> truth = lab_->GroundTruth();
-  ProgramFolders folders;
-  folders.ProgramDir = TempPath("s/");
-  folders.ConfigDir = TempPath("s/ConfigFiles/");
-  folders.ProfilesDir = TempPath("s/Profiles/");
-  folders.ResultsDir = TempPath("s/Profiles/Results/");
-  for (const std::string& dir : {folders.ConfigDir, folders.ResultsDir}) fs::create_directories(dir);
-  ProgramLog log(*realTime_, folders.ProgramDir);
-  InstallProgramLog(&log);
-
-  TCaptureAtS atS(*realTime_, lab_->S());
-  ASSERT_TRUE(atS.Active());
-  const long long unreachablesBefore = lab_->SIcmpCounter("OutDestUnreachs");
-  ASSERT_GE(unreachablesBefore, 0);
-
-  TLabScannerNetwork network(*realTime_, *lab_);
-  TNoScannerProgram program;
-  {
-    TFormAddressScan scanner(*realTime_, network, program, folders);
-    scanner.Show();
-    ASSERT_TRUE(network.AdapterOpen());
-    scanner.EditStopScanIPAddr.SetText(lab_->RangeEnd());
-    scanner.EditStartScanIPAddr.SetText(lab_->RangeStart());
-    scanner.MemoAdditionalSubnets.SetLines({lab_->RemoteSubnet()});
-    scanner.StartScan();
-    ASSERT_TRUE(scanner.BtnStopScan.Enabled());
-    ASSERT_TRUE(PumpUntil([&] { return !scanner.State().ScanSummary.empty(); }, 120000))
-        << scanner.StatusBar0.Caption();
-    EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth));
-    scanner.Hide();
-  }
-  // Late answers still reach the capture before it is read.
-  WaitMilliseconds(clock_, *scheduler_, 300);
-  atS.Stop();
-  const long long unreachablesAfter = lab_->SIcmpCounter("OutDestUnreachs");
-  InstallProgramLog(nullptr);
-
-  EXPECT_TRUE(dialogs_.Messages.empty()) << dialogs_.Messages[0].Text;
-  for (const corv::testing::LogEntry& e : corv::testing::ProgramLogEntries(log)) {
-    EXPECT_NE(std::get<0>(e), "Prg_Warning") << std::get<2>(e);
+  // The folders of a program folder as the program fixes them.
+  ProgramFolders FoldersIn(const std::string& dir) const {
+    ProgramFolders folders;
+    folders.ProgramDir = TempPath(dir + "/");
+    folders.ConfigDir = folders.ProgramDir + "ConfigFiles/";
+    folders.ProfilesDir = folders.ProgramDir + "Profiles/";
+    folders.ResultsDir = folders.ProfilesDir + "Results/";
+    for (const std::string& d : {folders.ConfigDir, folders.ResultsDir}) fs::create_directories(d);
+    return folders;
   }
 
-  // --- The files the scan wrote.
-  std::map<std::string, Strings> lists;
-  for (const TScanTruth& t : truth) {
-    const bool any = t.MacLayerEcho || t.PingEcho || t.UdpPort1Echo || t.UdpPort2Echo;
-    const std::pair<bool, const char*> kinds[] = {{!any, "AddrListNoTestOk.txt"},
-                                                  {t.MacLayerEcho, "AddrListMacLayerTestOk.txt"},
-                                                  {t.PingEcho, "AddrListPingTestOk.txt"},
-                                                  {t.UdpPort1Echo, "AddrListUDPPortNo1TestOk.txt"},
-                                                  {t.UdpPort2Echo, "AddrListUDPPortNo2TestOk.txt"}};
-    for (const auto& [in, file] : kinds) {
-      if (in) lists[file].push_back(DisplayName(t));
+  // A capture on S and S's count of ICMP unreachables sent, from before the scan.
+  void StartWatchingS() {
+    capture_ = std::make_unique<TCaptureAtS>(*realTime_, lab_->S());
+    ASSERT_TRUE(capture_->Active());
+    unreachablesBefore_ = lab_->SIcmpCounter("OutDestUnreachs");
+    ASSERT_GE(unreachablesBefore_, 0);
+  }
+
+  // S's kernel stayed quiet while the peers' replies to our DNS, NetBIOS and UDP probes
+  // arrived. The first node-status reply is written to CORV_LAB_RECORD_DIR when it is set.
+  void ExpectQuietKernelAndReplies() {
+    // Late answers still reach the capture before it is read.
+    WaitMilliseconds(clock_, *scheduler_, 300);
+    capture_->Stop();
+    EXPECT_EQ(lab_->SIcmpCounter("OutDestUnreachs"), unreachablesBefore_) << "ICMP destination-unreachables sent by S";
+    const TIpAddress s = lab_->S().Ip;
+    std::map<std::string, int> replies;
+    std::optional<std::vector<uint8_t>> nbnsReply;
+    for (const TCaptureRecorder::Frame& f : capture_->Frames()) {
+      const std::span<const uint8_t> b(f.Bytes);
+      if (!IsIpv4(b)) continue;
+      if (b[23] == IpProtocolIcmp && IpAt(b, 26) == s && b[34] == 3) {
+        ADD_FAILURE() << "S sent an ICMP unreachable (code " << int(b[35]) << ")";
+      }
+      if (b[23] != IpProtocolUdp || IpAt(b, 30) != s) continue;
+      ++replies[IpToText(IpAt(b, 26)) + ":" + std::to_string(Port(b, 34)) + ">" + std::to_string(Port(b, 36))];
+      if (Port(b, 34) == NbnsPort && !nbnsReply) nbnsReply = f.Bytes;
+    }
+    for (const std::string& key : {"10.77.1.2:53>4660", "10.77.1.20:137>137", "10.77.1.40:137>137",
+                                   "10.77.1.11:7>55555", "10.77.2.5:7>55555", "10.77.1.20:1720>55555"}) {
+      EXPECT_GT(replies[key], 0) << key;
+    }
+    ASSERT_TRUE(nbnsReply);
+    if (const char* dir = std::getenv("CORV_LAB_RECORD_DIR")) {
+      WriteFile(std::string(dir) + "/nbns_status_reply_nmbd.hex", HexLines(*nbnsReply));
     }
   }
-  for (const char* file : {"AddrListNoTestOk.txt", "AddrListMacLayerTestOk.txt", "AddrListPingTestOk.txt",
-                           "AddrListUDPPortNo1TestOk.txt", "AddrListUDPPortNo2TestOk.txt"}) {
-    Strings entries = lists[file];
-    std::sort(entries.begin(), entries.end());
-    std::string expected;
-    for (const std::string& e : entries) expected += e + "\r\n";
-    EXPECT_EQ(ReadFile(folders.ConfigDir + file), expected) << file;
-  }
-  Strings csvLines;
-  std::istringstream csv(ReadFile(folders.ConfigDir + "ADDRESSES.CSV"));
-  for (std::string line; std::getline(csv, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    csvLines.push_back(line);
-  }
-  ASSERT_FALSE(csvLines.empty());
-  EXPECT_EQ(csvLines[0],
-            ",IP-Adresse,MAC-Adresse,DNS-Name,NetBios-Name,MacLayer Ok,Ping Ok,UDP Port 7 Ok,UDP Port 1720 Ok");
-  Strings expectedCsv;
-  for (const Strings& row : RowsOf(truth)) {
-    std::string line = "Y";
-    for (const std::string& cell : row) line += "," + cell;
-    expectedCsv.push_back(line);
-  }
-  Strings gotCsv(csvLines.begin() + 1, csvLines.end());
-  std::sort(gotCsv.begin(), gotCsv.end());
-  std::sort(expectedCsv.begin(), expectedCsv.end());
-  EXPECT_EQ(gotCsv, expectedCsv);
 
-  // --- A sequence generated from the lists names exactly the listed clients.
-  {
+  // The five client lists and ADDRESSES.CSV of a program folder hold the ground truth.
+  void ExpectFiles(const ProgramFolders& folders) {
+    std::map<std::string, Strings> lists = ListsOf(truth_);
+    for (const char* file : {"AddrListNoTestOk.txt", "AddrListMacLayerTestOk.txt", "AddrListPingTestOk.txt",
+                             "AddrListUDPPortNo1TestOk.txt", "AddrListUDPPortNo2TestOk.txt"}) {
+      std::string expected;
+      for (const std::string& e : lists[file]) expected += e + "\r\n";
+      EXPECT_EQ(ReadFile(folders.ConfigDir + file), expected) << file;
+    }
+    Strings csvLines;
+    std::istringstream csv(ReadFile(folders.ConfigDir + "ADDRESSES.CSV"));
+    for (std::string line; std::getline(csv, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      csvLines.push_back(line);
+    }
+    ASSERT_FALSE(csvLines.empty());
+    EXPECT_EQ(csvLines[0],
+              ",IP-Adresse,MAC-Adresse,DNS-Name,NetBios-Name,MacLayer Ok,Ping Ok,UDP Port 7 Ok,UDP Port 1720 Ok");
+    Strings expectedCsv;
+    for (const Strings& row : RowsOf(truth_)) {
+      std::string line = "Y";
+      for (const std::string& cell : row) line += "," + cell;
+      expectedCsv.push_back(line);
+    }
+    Strings gotCsv(csvLines.begin() + 1, csvLines.end());
+    std::sort(gotCsv.begin(), gotCsv.end());
+    std::sort(expectedCsv.begin(), expectedCsv.end());
+    EXPECT_EQ(gotCsv, expectedCsv);
+  }
+
+  // The sequence editor and the generator over the program folder: one test type, length
+  // and stream, all kinds of clients: the tests name exactly the listed clients, each in
+  // the mode of its list.
+  void ExpectGeneratedSequence(const ProgramFolders& folders) {
+    std::map<std::string, Strings> lists = ListsOf(truth_);
     TTestTypeTable types(*realTime_, folders.ConfigDir + "TEST_TYPES.CSV");
     TFormTestTypeEdit typeEditor(*realTime_, types);
     TNoProfileEditorHost host(folders.ConfigDir, folders.ProfilesDir);
@@ -376,32 +389,45 @@ TEST_F(ScannerLab, TheScanOfRealPeersEqualsTheGroundTruthAndTheOwnKernelStaysQui
     EXPECT_EQ(tests, expected);
   }
 
-  // --- S's kernel stayed quiet while the peers' replies arrived.
-  EXPECT_EQ(unreachablesAfter, unreachablesBefore) << "ICMP destination-unreachables sent by S";
-  const TIpAddress s = lab_->S().Ip;
-  std::map<std::string, int> replies;
-  std::optional<std::vector<uint8_t>> nbnsReply;
-  for (const TCaptureRecorder::Frame& f : atS.Frames()) {
-    const std::span<const uint8_t> b(f.Bytes);
-    if (!IsIpv4(b)) continue;
-    if (b[23] == IpProtocolIcmp && IpAt(b, 26) == s && b[34] == 3) {
-      ADD_FAILURE() << "S sent an ICMP unreachable (code " << int(b[35]) << ")";
-    }
-    if (b[23] != IpProtocolUdp || IpAt(b, 30) != s) continue;
-    const std::string key =
-        IpToText(IpAt(b, 26)) + ":" + std::to_string(Port(b, 34)) + ">" + std::to_string(Port(b, 36));
-    ++replies[key];
-    if (Port(b, 34) == NbnsPort && !nbnsReply) nbnsReply = f.Bytes;
+  SystemClock clock_;
+  std::unique_ptr<QtScheduler> scheduler_;
+  std::optional<Services> realTime_;
+  std::unique_ptr<TScanLab> lab_;
+  std::vector<TScanTruth> truth_;
+  std::unique_ptr<TCaptureAtS> capture_;
+  long long unreachablesBefore_ = -1;
+};
+
+// The scanner's window in the test process, its network side on a real capture in S.
+TEST_F(ScannerLab, TheScannerWindowFindsTheGroundTruthOfRealPeersAndItsKernelStaysQuiet) {
+  const ProgramFolders folders = FoldersIn("window");
+  ProgramLog log(*realTime_, folders.ProgramDir);
+  InstallProgramLog(&log);
+  StartWatchingS();
+  TLabScannerNetwork network(*realTime_, *lab_);
+  TNoScannerProgram program;
+  {
+    TFormAddressScan scanner(*realTime_, network, program, folders);
+    scanner.Show();
+    ASSERT_TRUE(network.AdapterOpen());
+    scanner.EditStopScanIPAddr.SetText(lab_->RangeEnd());
+    scanner.EditStartScanIPAddr.SetText(lab_->RangeStart());
+    scanner.MemoAdditionalSubnets.SetLines({lab_->RemoteSubnet()});
+    scanner.StartScan();
+    ASSERT_TRUE(scanner.BtnStopScan.Enabled());
+    ASSERT_TRUE(PumpUntil([&] { return !scanner.State().ScanSummary.empty(); }, 120000))
+        << scanner.StatusBar0.Caption();
+    EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth_));
+    scanner.Hide();
   }
-  for (const std::string& key : {"10.77.1.2:53>4660", "10.77.1.20:137>137", "10.77.1.40:137>137", "10.77.1.11:7>55555",
-                                 "10.77.2.5:7>55555", "10.77.1.20:1720>55555"}) {
-    EXPECT_GT(replies[key], 0) << key;
+  InstallProgramLog(nullptr);
+  EXPECT_TRUE(dialogs_.Messages.empty()) << dialogs_.Messages[0].Text;
+  for (const corv::testing::LogEntry& e : corv::testing::ProgramLogEntries(log)) {
+    EXPECT_NE(std::get<0>(e), "Prg_Warning") << std::get<2>(e);
   }
-  // A real node-status reply of nmbd, for the decoder's fixture.
-  ASSERT_TRUE(nbnsReply);
-  if (const char* dir = std::getenv("CORV_LAB_RECORD_DIR")) {
-    WriteFile(std::string(dir) + "/nbns_status_reply_nmbd.hex", HexLines(*nbnsReply));
-  }
+  ExpectQuietKernelAndReplies();
+  ExpectFiles(folders);
+  ExpectGeneratedSequence(folders);
 }
 
 }  // namespace
