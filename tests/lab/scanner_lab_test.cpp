@@ -418,6 +418,10 @@ TEST_F(ScannerLab, TheScannerWindowFindsTheGroundTruthOfRealPeersAndItsKernelSta
     ASSERT_TRUE(PumpUntil([&] { return !scanner.State().ScanSummary.empty(); }, 120000))
         << scanner.StatusBar0.Caption();
     EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth_));
+    // A rescan asks the same stations again, with its own hold on the reply ports.
+    scanner.RescanFoundAddresses();
+    WaitMilliseconds(clock_, *scheduler_, 200);
+    EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth_)) << "after the rescan";
     scanner.Hide();
   }
   InstallProgramLog(nullptr);
