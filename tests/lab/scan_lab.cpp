@@ -387,6 +387,23 @@ bool TScanLab::StartPeers(std::string& error) {
   return true;
 }
 
+bool TScanLab::StartNmbdOnS(std::string& error) {
+  const std::string conf = NmbdConfig("nmbd-s", "SCANNERPC", s_.Interface);
+  TLabProcess& nmbd = *peers_.emplace_back(std::make_unique<TLabProcess>());
+  if (!StartPeer(nmbd, s_.Namespace, "nmbd",
+                 {"--foreground", "--no-process-group", "--debug-stdout", "--configfile=" + conf}, "nmbd-s", error)) {
+    return false;
+  }
+  TProbeFrame query;
+  BuildNbnsStatusQuery(query, s_.Mac, s_.Ip, NoMac, s_.Ip);
+  std::vector<uint8_t> reply;
+  if (!AskUdp(s_.Namespace, IpToText(s_.Ip), NbnsPort, UdpPayload(query), reply, 30000)) {
+    error = "nmbd on S does not answer: " + ReadText(workDir_ + "/nmbd-s.out");
+    return false;
+  }
+  return true;
+}
+
 std::vector<TScanTruth> TScanLab::GroundTruth() const {
   const std::string l = kLink;
   const std::string r = kRemote;

@@ -61,6 +61,9 @@ class TScanLab {
   // Starts the peers (dnsmasq, socat, mirrix, nmbd, corv ECHO) and waits until each one
   // answers a real query from S; false with the reason otherwise.
   bool StartPeers(std::string& error);
+  // nmbd on S itself ("SCANNERPC"), which then has S's port 137; false with the reason
+  // when it does not answer.
+  bool StartNmbdOnS(std::string& error);
 
   const TLabStation& S() const { return s_; }
   TMacAddress RouterLinkMac() const { return routerMac_; }

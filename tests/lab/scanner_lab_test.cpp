@@ -389,6 +389,37 @@ class ScannerLab : public corv::testing::ServicesTest {
     EXPECT_EQ(tests, expected);
   }
 
+  // The scanner's window in the test process, its network side on a real capture in S:
+  // a scan of the lab's range and remote subnet, then a rescan; the table equals the
+  // ground truth after each, and no dialog was shown. The program log's entries.
+  std::vector<corv::testing::LogEntry> ScanInWindow(const ProgramFolders& folders) {
+    ProgramLog log(*realTime_, folders.ProgramDir);
+    InstallProgramLog(&log);
+    TLabScannerNetwork network(*realTime_, *lab_);
+    TNoScannerProgram program;
+    {
+      TFormAddressScan scanner(*realTime_, network, program, folders);
+      scanner.Show();
+      EXPECT_TRUE(network.AdapterOpen());
+      scanner.EditStopScanIPAddr.SetText(lab_->RangeEnd());
+      scanner.EditStartScanIPAddr.SetText(lab_->RangeStart());
+      scanner.MemoAdditionalSubnets.SetLines({lab_->RemoteSubnet()});
+      scanner.StartScan();
+      EXPECT_TRUE(scanner.BtnStopScan.Enabled());
+      EXPECT_TRUE(PumpUntil([&] { return !scanner.State().ScanSummary.empty(); }, 120000))
+          << scanner.StatusBar0.Caption();
+      EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth_));
+      // A rescan asks the same stations again, with its own hold on the reply ports.
+      scanner.RescanFoundAddresses();
+      WaitMilliseconds(clock_, *scheduler_, 200);
+      EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth_)) << "after the rescan";
+      scanner.Hide();
+    }
+    InstallProgramLog(nullptr);
+    EXPECT_TRUE(dialogs_.Messages.empty()) << dialogs_.Messages[0].Text;
+    return corv::testing::ProgramLogEntries(log);
+  }
+
   SystemClock clock_;
   std::unique_ptr<QtScheduler> scheduler_;
   std::optional<Services> realTime_;
@@ -398,40 +429,35 @@ class ScannerLab : public corv::testing::ServicesTest {
   long long unreachablesBefore_ = -1;
 };
 
-// The scanner's window in the test process, its network side on a real capture in S.
 TEST_F(ScannerLab, TheScannerWindowFindsTheGroundTruthOfRealPeersAndItsKernelStaysQuiet) {
   const ProgramFolders folders = FoldersIn("window");
-  ProgramLog log(*realTime_, folders.ProgramDir);
-  InstallProgramLog(&log);
   StartWatchingS();
-  TLabScannerNetwork network(*realTime_, *lab_);
-  TNoScannerProgram program;
-  {
-    TFormAddressScan scanner(*realTime_, network, program, folders);
-    scanner.Show();
-    ASSERT_TRUE(network.AdapterOpen());
-    scanner.EditStopScanIPAddr.SetText(lab_->RangeEnd());
-    scanner.EditStartScanIPAddr.SetText(lab_->RangeStart());
-    scanner.MemoAdditionalSubnets.SetLines({lab_->RemoteSubnet()});
-    scanner.StartScan();
-    ASSERT_TRUE(scanner.BtnStopScan.Enabled());
-    ASSERT_TRUE(PumpUntil([&] { return !scanner.State().ScanSummary.empty(); }, 120000))
-        << scanner.StatusBar0.Caption();
-    EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth_));
-    // A rescan asks the same stations again, with its own hold on the reply ports.
-    scanner.RescanFoundAddresses();
-    WaitMilliseconds(clock_, *scheduler_, 200);
-    EXPECT_EQ(RowsOf(scanner.Table()), RowsOf(truth_)) << "after the rescan";
-    scanner.Hide();
-  }
-  InstallProgramLog(nullptr);
-  EXPECT_TRUE(dialogs_.Messages.empty()) << dialogs_.Messages[0].Text;
-  for (const corv::testing::LogEntry& e : corv::testing::ProgramLogEntries(log)) {
+  for (const corv::testing::LogEntry& e : ScanInWindow(folders)) {
     EXPECT_NE(std::get<0>(e), "Prg_Warning") << std::get<2>(e);
   }
   ExpectQuietKernelAndReplies();
   ExpectFiles(folders);
   ExpectGeneratedSequence(folders);
+}
+
+// A NetBIOS server on the scanner's own station has its port 137: each scan says so
+// once in the program log and goes on, and that server takes the NetBIOS replies, so
+// the kernel stays quiet all the same.
+TEST_F(ScannerLab, WithANetBiosServerOnTheScannersStationTheScanGoesOnAndSaysSoOnce) {
+  std::string error;
+  ASSERT_TRUE(lab_->StartNmbdOnS(error)) << error;
+  const ProgramFolders folders = FoldersIn("window");
+  StartWatchingS();
+  std::vector<corv::testing::LogEntry> warnings;
+  for (const corv::testing::LogEntry& e : ScanInWindow(folders)) {
+    if (std::get<0>(e) == "Prg_Warning") warnings.push_back(e);
+  }
+  const corv::testing::LogEntry inUse{"Prg_Warning", "",
+                                      "UDP port 137 cannot be held during the scan (Address already in use): whoever "
+                                      "holds it receives the replies to it."};
+  EXPECT_EQ(warnings, (std::vector<corv::testing::LogEntry>{inUse, inUse})) << "one for the scan, one for the rescan";
+  ExpectQuietKernelAndReplies();
+  ExpectFiles(folders);
 }
 
 }  // namespace
