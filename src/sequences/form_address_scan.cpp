@@ -222,7 +222,10 @@ void TFormAddressScan::ShowScanner(bool modal) {
 void TFormAddressScan::RunAutomaticScan(bool clearTable) {
   if (clearTable) ClearScanTable();
   state_.AutomaticMode = true;
-  if (Visible()) return StartScan();
+  if (Visible()) {
+    StartScan();
+    return;
+  }
   ShowScanner(true);
 }
 
@@ -247,6 +250,8 @@ void TFormAddressScan::OnShow() {
       MemoAdditionalSubnets.SetLines(std::move(lines));
       CheckSubnetLines();
     } else {
+      // The memo does not hold the file's lines: closing must not replace them by it.
+      keepSubnetsFile_ = true;
       LogMessage(TLogEntryType::Prg_Error, "", "Could not read \"" + subnets + "\".");
     }
   }
@@ -287,7 +292,8 @@ void TFormAddressScan::OnHide() {
   state_.StopRequested = true;
   ReleaseReplyPorts();
   if (network_.AdapterOpen()) network_.CloseAdapter();
-  WriteConfigFile(kSubnetsFileName, JoinLines(MemoAdditionalSubnets.Lines()));
+  if (!keepSubnetsFile_) WriteConfigFile(kSubnetsFileName, JoinLines(MemoAdditionalSubnets.Lines()));
+  keepSubnetsFile_ = false;
   if (!table_.Empty()) SaveOnClose();
   program_.SetRunnerWindowEnabled(true);
   state_.AutomaticMode = false;
@@ -409,6 +415,7 @@ bool TFormAddressScan::CheckSubnetLines() {
     TSubnetRange range;
     std::string error;
     if (!ParseSubnetLine(line, range, error)) {
+      state_.StartRefusal = error;
       services_.dialogs.Error(error);
       return false;
     }
@@ -465,10 +472,14 @@ void TFormAddressScan::PublishCaptureSettings() {
 // ---------------------------------------------------------------------------------------
 // Start, sweep, end
 
-void TFormAddressScan::StartScan() {
+bool TFormAddressScan::StartScan() {
+  state_.StartRefusal.clear();
   if (!network_.CheckOwnIp()) {
     network_.ShowNetworkConfigModal();
-    if (!network_.CheckOwnIp()) return;
+    if (!network_.CheckOwnIp()) {
+      state_.StartRefusal = "the network configuration has no valid IP address of this station.";
+      return false;
+    }
   }
   DefaultRangeForUnusableFields();
   const std::string ipWord = Vocabulary("CmtIPAddress");
@@ -476,17 +487,21 @@ void TFormAddressScan::StartScan() {
     TIpAddress ip = NoIp;
     if (!TextToIp(field->Text(), ip)) {
       services_.dialogs.Error(std::string(prefix) + ipWord + ": \"" + field->Text() + "\" " + Vocabulary("CmtInvalid"));
+      state_.StartRefusal = std::string(prefix) + ipWord + " \"" + field->Text() + "\" is not valid.";
       field->SetText("-");
-      return;
+      return false;
     }
   }
-  if (!CheckSubnetLines()) return;
+  if (!CheckSubnetLines()) return false;
   const TLocalNetwork& local = network_.Local();
   if (!SameSubnet(state_.RangeStart, local.OwnIp, local.NetMask) ||
       !SameSubnet(state_.RangeEnd, local.OwnIp, local.NetMask) || state_.SubnetsOutside) {
     if (!network_.CheckNetMask()) {
       network_.ShowNetworkConfigModal();
-      if (!network_.CheckNetMask()) return;
+      if (!network_.CheckNetMask()) {
+        state_.StartRefusal = "the network configuration has no valid net mask (needed beyond the own subnet).";
+        return false;
+      }
     }
     if (network_.Local().GatewayIp != NoIp && network_.Local().GatewayMac == NoMac) network_.CheckGateway(true);
   }
@@ -514,6 +529,7 @@ void TFormAddressScan::StartScan() {
   state_.ScanSummary.clear();
   LblActive.SetCaption(Vocabulary("CmtActive"));
   LblActive.SetColor(kRed);
+  return true;
 }
 
 void TFormAddressScan::SetScanControls(bool scanning) {
@@ -635,6 +651,7 @@ void TFormAddressScan::EndScan() {
     services_.dialogs.Information(state_.ScanSummary);
     if (!state_.StoppedByUser) Hide();
   }
+  if (OnScanEnded) OnScanEnded();
 }
 
 void TFormAddressScan::RescanFoundAddresses() {
@@ -926,6 +943,12 @@ void TFormAddressScan::WriteClientLists() {
     for (int i = 0; i < ClientListCount; ++i) WriteConfigFile(ClientListFileNames[i], JoinLines(lists_[i]));
   }
   ShowClientLists();
+}
+
+void TFormAddressScan::SetSubnetLinesForThisShowing(std::vector<std::string> lines) {
+  keepSubnetsFile_ = true;
+  CheckBoxScanAdditionalSubnets.SetChecked(true);
+  MemoAdditionalSubnets.SetLines(std::move(lines));
 }
 
 void TFormAddressScan::SetTaggedRows(const std::vector<bool>& ticks) {

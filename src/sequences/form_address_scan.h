@@ -75,6 +75,8 @@ struct TScanState {
   bool AutomaticMode = false;
   std::string ScanSummary;
   std::string StatusText;
+  // Why the last StartScan did not start the sweep (its error box said it too).
+  std::string StartRefusal;
 };
 
 class TFormAddressScan final : public Form, public TScannerPort {
@@ -148,6 +150,8 @@ class TFormAddressScan final : public Form, public TScannerPort {
   std::function<void()> ModalRunner;
   // How the last modal showing ended: true after "Use selected clients".
   bool ModalOk() const { return modalOk_; }
+  // Called at the end of every scan, after the automatic scan has closed the window.
+  std::function<void()> OnScanEnded;
 
   // --- Operations ---
   void ShowScanner(bool modal);
@@ -157,7 +161,8 @@ class TFormAddressScan final : public Form, public TScannerPort {
   void SetDefaultScanRange();
   void UpdateRangeCaption();
   bool CheckSubnetLines();
-  void StartScan();
+  // Whether the sweep started; else State().StartRefusal says why.
+  bool StartScan();
   void StopScan();
   void RescanFoundAddresses();
   void ClearScanTable();
@@ -165,6 +170,9 @@ class TFormAddressScan final : public Form, public TScannerPort {
   // The client filter's ticks, one per data row in table order (rows beyond the vector
   // keep theirs): the grid and the tagged count follow; the lists are written apart.
   void SetTaggedRows(const std::vector<bool>& ticks);
+  // Subnet lines for the scans until the window closes, while shown: the check box is
+  // ticked and "AddSubnetsToScan.txt" keeps its lines at closing.
+  void SetSubnetLinesForThisShowing(std::vector<std::string> lines);
   // Reads a saved scan (ADDRESSES.CSV or a dated copy); false, with the table unchanged,
   // when the file cannot be read.
   bool LoadAddressScan(const std::string& path);
@@ -276,6 +284,9 @@ class TFormAddressScan final : public Form, public TScannerPort {
   std::unique_ptr<Timer> timerStop_;
   CaptureHandler captureHandler_{*this};
   bool modalOk_ = false;
+  // The memo's lines are not written back at closing (given for this showing, or the
+  // file could not be read).
+  bool keepSubnetsFile_ = false;
   int sortColumn_ = -1;
   bool sortAscending_ = true;
 
