@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include <algorithm>
 #include <cstdio>
@@ -209,6 +213,37 @@ std::string HexLines(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+// The scan's rows from the command line's JSON: an array of objects, one per station;
+// empty with the reason in error when the text is not of that form.
+std::vector<Strings> RowsOfJson(const std::string& text, std::string& error) {
+  QJsonParseError parse;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &parse);
+  if (!doc.isArray()) {
+    error = "no JSON array: " + parse.errorString().toStdString();
+    return {};
+  }
+  std::vector<Strings> rows;
+  for (const QJsonValue& value : doc.array()) {
+    const QJsonObject o = value.toObject();
+    for (const char* key : {"Address", "Mac", "DnsName", "NetBiosName"}) {
+      if (!o.value(key).isString()) error += std::string(key) + " is no string; ";
+    }
+    for (const char* key : {"MacLayerEcho", "PingEcho", "UdpPort1Echo", "UdpPort2Echo"}) {
+      if (!o.value(key).isBool()) error += std::string(key) + " is no boolean; ";
+    }
+    if (o.value("UdpPort1").toInt() != TScanLab::kUdpPort1 || o.value("UdpPort2").toInt() != TScanLab::kUdpPort2) {
+      error += "ports " + std::to_string(o.value("UdpPort1").toInt()) + "/" +
+               std::to_string(o.value("UdpPort2").toInt()) + "; ";
+    }
+    const auto text = [&](const char* key) { return o.value(key).toString().toStdString(); };
+    rows.push_back({text("Address"), text("Mac"), text("DnsName"), text("NetBiosName"),
+                    Mark(o.value("MacLayerEcho").toBool()), Mark(o.value("PingEcho").toBool()),
+                    Mark(o.value("UdpPort1Echo").toBool()), Mark(o.value("UdpPort2Echo").toBool())});
+  }
+  std::sort(rows.begin(), rows.end(), [](const Strings& a, const Strings& b) { return Number(a[0]) < Number(b[0]); });
+  return rows;
+}
+
 // The client lists of the ground truth, by file name.
 std::map<std::string, Strings> ListsOf(const std::vector<TScanTruth>& truth) {
   std::map<std::string, Strings> lists;
@@ -316,8 +351,9 @@ class ScannerLab : public corv::testing::ServicesTest {
     }
   }
 
-  // The five client lists and ADDRESSES.CSV of a program folder hold the ground truth.
-  void ExpectFiles(const ProgramFolders& folders) {
+  // The five client lists and ADDRESSES.CSV of a program folder hold the ground truth;
+  // the address columns' titles are the language's (the built-in ones are German).
+  void ExpectFiles(const ProgramFolders& folders, const std::string& ipTitle, const std::string& macTitle) {
     std::map<std::string, Strings> lists = ListsOf(truth_);
     for (const char* file : {"AddrListNoTestOk.txt", "AddrListMacLayerTestOk.txt", "AddrListPingTestOk.txt",
                              "AddrListUDPPortNo1TestOk.txt", "AddrListUDPPortNo2TestOk.txt"}) {
@@ -332,8 +368,8 @@ class ScannerLab : public corv::testing::ServicesTest {
       csvLines.push_back(line);
     }
     ASSERT_FALSE(csvLines.empty());
-    EXPECT_EQ(csvLines[0],
-              ",IP-Adresse,MAC-Adresse,DNS-Name,NetBios-Name,MacLayer Ok,Ping Ok,UDP Port 7 Ok,UDP Port 1720 Ok");
+    EXPECT_EQ(csvLines[0], "," + ipTitle + "," + macTitle +
+                               ",DNS-Name,NetBios-Name,MacLayer Ok,Ping Ok,UDP Port 7 Ok,UDP Port 1720 Ok");
     Strings expectedCsv;
     for (const Strings& row : RowsOf(truth_)) {
       std::string line = "Y";
@@ -436,7 +472,7 @@ TEST_F(ScannerLab, TheScannerWindowFindsTheGroundTruthOfRealPeersAndItsKernelSta
     EXPECT_NE(std::get<0>(e), "Prg_Warning") << std::get<2>(e);
   }
   ExpectQuietKernelAndReplies();
-  ExpectFiles(folders);
+  ExpectFiles(folders, "IP-Adresse", "MAC-Adresse");
   ExpectGeneratedSequence(folders);
 }
 
@@ -457,7 +493,33 @@ TEST_F(ScannerLab, WithANetBiosServerOnTheScannersStationTheScanGoesOnAndSaysSoO
                                       "holds it receives the replies to it."};
   EXPECT_EQ(warnings, (std::vector<corv::testing::LogEntry>{inUse, inUse})) << "one for the scan, one for the rescan";
   ExpectQuietKernelAndReplies();
-  ExpectFiles(folders);
+  ExpectFiles(folders, "IP-Adresse", "MAC-Adresse");
+}
+
+// The command line a user runs in S, with the network configuration the program finds
+// itself: S's default route to the router and the DNS server of its resolv.conf, whose
+// MACs it looks up on the wire.
+TEST_F(ScannerLab, TheCommandLineScanFindsTheGroundTruthOfRealPeersAndItsKernelStaysQuiet) {
+  const ProgramFolders folders = FoldersIn("cli");
+  StartWatchingS();
+  TLabProcess corv;
+  std::string error;
+  const std::string out = TempPath("scan.out");
+  const std::string err = TempPath("scan.err");
+  ASSERT_TRUE(corv.Start(lab_->S().Namespace, ProgramBinDir() + "/corv",
+                         {"--headless", "--program-dir", TempPath("cli"), "--adapter", lab_->S().Interface, "--scan",
+                          lab_->RangeStart() + "-" + lab_->RangeEnd(), "--subnet", lab_->RemoteSubnet(), "--json"},
+                         out, error, err))
+      << error;
+  ASSERT_TRUE(WaitUntil([&] { return !corv.Running(); }, 120000)) << ReadFile(err);
+  ASSERT_EQ(corv.Stop(), 0) << ReadFile(err);
+  const std::vector<Strings> rows = RowsOfJson(ReadFile(out), error);
+  EXPECT_EQ(error, "") << ReadFile(out);
+  EXPECT_EQ(rows, RowsOf(truth_)) << ReadFile(err);
+  ExpectQuietKernelAndReplies();
+  // corv reads the English language file it ships.
+  ExpectFiles(folders, "IP address", "MAC address");
+  ExpectGeneratedSequence(folders);
 }
 
 }  // namespace
