@@ -28,6 +28,12 @@ namespace fs = std::filesystem;
 
 std::atomic<int> g_scanLabs{0};
 
+// Where Debian's packages put the peers (dnsmasq-base, socat, samba): found without a
+// PATH that lists the system folders.
+constexpr const char* kDnsmasq = "/usr/sbin/dnsmasq";
+constexpr const char* kSocat = "/usr/bin/socat";
+constexpr const char* kNmbd = "/usr/sbin/nmbd";
+
 constexpr const char* kLink = "10.77.1.";
 constexpr const char* kRemote = "10.77.2.";
 
@@ -313,7 +319,7 @@ bool TScanLab::StartPeers(std::string& error) {
   WriteText(hosts, std::string(kLink) + "1 scanner.corvlab\n" + kLink + "2 dns.corvlab\n" + kLink +
                        "10 pinger.corvlab\n" + kLink + "11 echo7.corvlab\n" + kLink + "20 mirrix.corvlab\n" + kLink +
                        "30 macecho.corvlab\n" + kLink + "254 router.corvlab\n" + kRemote + "5 remote5.corvlab\n");
-  if (!StartPeer(peer(), d_.Namespace, "dnsmasq",
+  if (!StartPeer(peer(), d_.Namespace, kDnsmasq,
                  {"--no-daemon", "--no-resolv", "--no-hosts", "--addn-hosts=" + hosts, "--conf-file=/dev/null",
                   std::string("--listen-address=") + kLink + "2", "--bind-interfaces", "--user=root",
                   "--pid-file=" + workDir_ + "/dnsmasq.pid"},
@@ -321,9 +327,9 @@ bool TScanLab::StartPeers(std::string& error) {
     return false;
   }
   // P .11 and X .5: socat sends every datagram on port 7 back to its sender.
-  if (!StartPeer(peer(), p_.Namespace, "socat", {std::string("UDP4-RECVFROM:7,bind=") + kLink + "11,fork", "PIPE"},
+  if (!StartPeer(peer(), p_.Namespace, kSocat, {std::string("UDP4-RECVFROM:7,bind=") + kLink + "11,fork", "PIPE"},
                  "socat-p", error) ||
-      !StartPeer(peer(), x_.Namespace, "socat", {std::string("UDP4-RECVFROM:7,bind=") + kRemote + "5,fork", "PIPE"},
+      !StartPeer(peer(), x_.Namespace, kSocat, {std::string("UDP4-RECVFROM:7,bind=") + kRemote + "5,fork", "PIPE"},
                  "socat-x", error)) {
     return false;
   }
@@ -341,7 +347,7 @@ bool TScanLab::StartPeers(std::string& error) {
   for (const auto& [station, name, role] :
        {std::tuple{&m_, "MIRRIXPC", "nmbd-m"}, std::tuple{&n_, "NBONLY", "nmbd-n"}}) {
     const std::string conf = NmbdConfig(role, name, station->Interface);
-    if (!StartPeer(peer(), station->Namespace, "nmbd",
+    if (!StartPeer(peer(), station->Namespace, kNmbd,
                    {"--foreground", "--no-process-group", "--debug-stdout", "--configfile=" + conf}, role, error)) {
       return false;
     }
@@ -390,7 +396,7 @@ bool TScanLab::StartPeers(std::string& error) {
 bool TScanLab::StartNmbdOnS(std::string& error) {
   const std::string conf = NmbdConfig("nmbd-s", "SCANNERPC", s_.Interface);
   TLabProcess& nmbd = *peers_.emplace_back(std::make_unique<TLabProcess>());
-  if (!StartPeer(nmbd, s_.Namespace, "nmbd",
+  if (!StartPeer(nmbd, s_.Namespace, kNmbd,
                  {"--foreground", "--no-process-group", "--debug-stdout", "--configfile=" + conf}, "nmbd-s", error)) {
     return false;
   }
