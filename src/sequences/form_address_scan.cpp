@@ -90,6 +90,10 @@ std::string ScanDurationText(uint64_t seconds) {
   return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
 }
 
+uint64_t ScanEstimateSeconds(uint64_t count, int intervalMs) {
+  return count * (static_cast<uint64_t>(std::max(intervalMs, 0)) + 2) / 1000 + 2;
+}
+
 // ---------------------------------------------------------------------------------------
 // Creation
 
@@ -386,9 +390,7 @@ void TFormAddressScan::UpdateRangeCaption() {
     return;
   }
   state_.RangeCount = IpToNumber(end) - IpToNumber(start) + 1;
-  const uint64_t seconds =
-      static_cast<uint64_t>(state_.RangeCount) * (static_cast<uint64_t>(SpinEditLocalScanInterval.Value()) + 2) / 1000 +
-      2;
+  const uint64_t seconds = ScanEstimateSeconds(state_.RangeCount, SpinEditLocalScanInterval.Value());
   GroupBoxScanCommands.SetCaption("Scan Range (" + Num(state_.RangeCount) + " " + Vocabulary("CmtAddresses") + " - " +
                                   ScanDurationText(seconds) + ")");
 }
@@ -424,8 +426,7 @@ bool TFormAddressScan::CheckSubnetLines() {
       state_.SubnetsOutside = true;
     }
   }
-  const uint64_t seconds =
-      state_.SubnetCount * (static_cast<uint64_t>(SpinEditSubnetScanInterval.Value()) + 2) / 1000 + 2;
+  const uint64_t seconds = ScanEstimateSeconds(state_.SubnetCount, SpinEditSubnetScanInterval.Value());
   GroupBoxAdditionalSubnets.SetCaption("+ Subnets (" + Num(state_.SubnetCount) + " " + Vocabulary("CmtAddresses") +
                                        " - " + ScanDurationText(seconds) + ")");
   return true;

@@ -52,6 +52,9 @@ bool ParseSubnetLine(const std::string& line, TSubnetRange& range, std::string& 
 
 // Seconds as "hh:mm:ss" (hours with at least two digits).
 std::string ScanDurationText(uint64_t seconds);
+// The duration in whole seconds that the range and subnet captions give a sweep of count
+// addresses with intervalMs between probes.
+uint64_t ScanEstimateSeconds(uint64_t count, int intervalMs);
 
 // The counters of a scan: frames sent and received, all and by kind.
 enum TScanCounter : int { ScanAll, ScanArp, ScanPing, ScanDns, ScanNbns, ScanUdp, ScanMac, ScanCounterKinds };

@@ -33,19 +33,20 @@ class ScanCliLab : public LabTest {
     ip.b[3] = static_cast<uint8_t>(last);
     return IpToText(ip);
   }
-  bool Start(TLabProcess& corv, const std::vector<std::string>& args) {
+  // In A, or in the namespace ns.
+  bool Start(TLabProcess& corv, const std::vector<std::string>& args, const std::string& ns = "") {
     std::vector<std::string> all{"--program-dir", TempPath("a")};
     all.insert(all.end(), args.begin(), args.end());
     std::string error;
-    const bool started =
-        corv.Start(A().Namespace, ProgramBinDir() + "/corv", all, TempPath("corv.out"), error, TempPath("corv.err"));
+    const bool started = corv.Start(ns.empty() ? A().Namespace : ns, ProgramBinDir() + "/corv", all,
+                                    TempPath("corv.out"), error, TempPath("corv.err"));
     EXPECT_TRUE(started) << error;
     return started;
   }
   // Runs corv in A until it ends; its exit status.
-  int RunCorv(const std::vector<std::string>& args) {
+  int RunCorv(const std::vector<std::string>& args, const std::string& ns = "") {
     TLabProcess corv;
-    if (!Start(corv, args)) return -1;
+    if (!Start(corv, args, ns)) return -1;
     WaitUntil([&] { return !corv.Running(); }, 90000);
     return corv.Stop();
   }
@@ -98,22 +99,29 @@ TEST_F(ScanCliLab, AScanPrintsTheStationsAsJsonWritesTheFilesAndEndsWithZero) {
 }
 
 TEST_F(ScanCliLab, WhatKeepsTheScanFromStartingEndsWithThreeAndTheReason) {
+  // A namespace of its own without any network adapter but loopback.
+  const std::string bare = A().Namespace + "-e";
+  ASSERT_EQ(RunProgram({"ip", "netns", "add", bare}), 0);
   const struct {
     std::vector<std::string> args;
     std::string reason;
+    std::string ns;
   } cases[] = {
-      {{"--adapter", "corv-none0", "--scan"}, "No capture adapter \"corv-none0\": "},
+      {{"--scan"}, "No network adapter is available for capture.", bare},
+      {{"--adapter", "corv-none0", "--scan"}, "No capture adapter \"corv-none0\": ", ""},
       {{"--adapter", A().Interface, "--scan", Address(9) + "-" + Address(3)},
-       "the range \"" + Address(9) + "-" + Address(3) + "\" runs backwards"},
-      {{"--adapter", A().Interface, "--scan", "--subnet", "10.0.0.0/16"}, "Invalid subnetstring: \"10.0.0.0/16\""},
+       "the range \"" + Address(9) + "-" + Address(3) + "\" runs backwards",
+       ""},
+      {{"--adapter", A().Interface, "--scan", "--subnet", "10.0.0.0/16"}, "Invalid subnetstring: \"10.0.0.0/16\"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    EXPECT_EQ(RunCorv(c.args), 3);
+    EXPECT_EQ(RunCorv(c.args, c.ns), 3);
     const std::string error = ReadFile(TempPath("corv.err"));
     EXPECT_EQ(error.rfind("corv: the scan could not start: " + c.reason, 0), 0u) << error;
     EXPECT_EQ(ReadFile(TempPath("corv.out")), "");
   }
+  RunProgram({"ip", "netns", "del", bare});
 }
 
 }  // namespace
