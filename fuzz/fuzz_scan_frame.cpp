@@ -97,6 +97,9 @@ class Network final : public TScannerNetworkPort {
   void CloseAdapter() override {}
   bool AdapterOpen() const override { return false; }
   void SendPacket(const uint8_t*, std::size_t) override {}
+  // No scan runs here, and the fuzzer binds no sockets.
+  std::vector<TUdpPortHoldFailure> HoldReplyPorts(const std::vector<uint16_t>&) override { return {}; }
+  void ReleaseReplyPorts() override {}
   std::string CantResolveMacText() const override { return {}; }
   std::string CantResolveRouterMacText() const override { return {}; }
   bool ShowDnsReplyErrors() const override { return true; }
