@@ -341,8 +341,8 @@ class ScannerLab : public corv::testing::ServicesTest {
       ++replies[IpToText(IpAt(b, 26)) + ":" + std::to_string(Port(b, 34)) + ">" + std::to_string(Port(b, 36))];
       if (Port(b, 34) == NbnsPort && !nbnsReply) nbnsReply = f.Bytes;
     }
-    for (const std::string& key : {"10.77.1.2:53>4660", "10.77.1.20:137>137", "10.77.1.40:137>137",
-                                   "10.77.1.11:7>55555", "10.77.2.5:7>55555", "10.77.1.20:1720>55555"}) {
+    for (const char* key : {"10.77.1.2:53>4660", "10.77.1.20:137>137", "10.77.1.40:137>137", "10.77.1.11:7>55555",
+                            "10.77.2.5:7>55555", "10.77.1.20:1720>55555"}) {
       EXPECT_GT(replies[key], 0) << key;
     }
     ASSERT_TRUE(nbnsReply);
