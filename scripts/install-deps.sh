@@ -22,6 +22,10 @@ packages=(
   x11-utils python3-gi gir1.2-glib-2.0
   # the network-namespace lab and its independent peers
   iproute2 iputils-ping procps libcap2-bin python3-scapy
+  # the address scanner's lab peers: a DNS server with PTR names (dnsmasq-base: the
+  # program without a service), UDP echo (socat), NetBIOS names (nmbd comes with samba,
+  # nmblookup with samba-common-bin, which samba pulls in)
+  dnsmasq-base socat samba samba-common-bin
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # the programs at run time

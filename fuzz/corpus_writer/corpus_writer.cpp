@@ -158,6 +158,45 @@ Bytes ResetFrame() {
   return b;
 }
 
+// ---- The address scanner's handler: a probe length, then frames with their lengths ----
+
+constexpr TIpAddress kNamedIp{{192, 168, 1, 17}};  // the address DnsReply answers for
+constexpr TMacAddress kNamedMac{{0x02, 0x42, 0xAC, 0x11, 0x00, 0x11}};
+
+Bytes ArpReplyFrom(const TIpAddress& ip, const TMacAddress& mac) {
+  TProbeFrame f;
+  BuildArpFrame(f, mac, mac, ip, ArpOperationReply, kOwnIp, kOwnMac);
+  return Of(f);
+}
+
+std::span<const uint8_t> Tag() {
+  return {reinterpret_cast<const uint8_t*>(TestFrameTag.data()), TestFrameTag.size()};
+}
+
+// The peer echoes our UDP probe of length bytes from port.
+Bytes UdpEcho(uint16_t port, uint16_t length) {
+  TProbeFrame f;
+  BuildUdpDatagram(f, kOwnMac, kPeerMac, kOwnIp, length, Tag(), port, ScannerUdpSourcePort, kPeerIp);
+  return Of(f);
+}
+
+// The peer echoes our raw probe.
+Bytes MacEcho(uint16_t length) {
+  TProbeFrame f;
+  BuildMacEchoProbe(f, kOwnMac, kPeerMac, length);
+  return Of(f);
+}
+
+Bytes ScanInput(uint16_t probeLength, std::initializer_list<Bytes> frames) {
+  Bytes v;
+  Put16(v, probeLength);
+  for (const Bytes& f : frames) {
+    Put16(v, static_cast<uint16_t>(f.size()));
+    v.insert(v.end(), f.begin(), f.end());
+  }
+  return v;
+}
+
 bool Write(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes) {
   std::filesystem::create_directories(dir);
   std::ofstream out(dir / name, std::ios::binary);
@@ -205,6 +244,17 @@ int main(int argc, char** argv) {
 
   ok &= Write(root / "fuzz_nbns_decoder", "node_status", NbnsReply(0x21));
   ok &= Write(root / "fuzz_nbns_decoder", "not_node_status", NbnsReply(0x20));
+
+  // The scanner learns a station from an ARP or ping reply first; its names and marks
+  // follow in the same input.
+  const std::filesystem::path scan = root / "fuzz_scan_frame";
+  const Bytes peer = ArpReplyFrom(kPeerIp, kPeerMac);
+  ok &= Write(scan, "arp_reply", ScanInput(1024, {peer}));
+  ok &= Write(scan, "icmp_echo_reply", ScanInput(100, {EchoReply()}));
+  ok &= Write(scan, "dns_ptr_reply", ScanInput(1024, {ArpReplyFrom(kNamedIp, kNamedMac), good}));
+  ok &= Write(scan, "nbns_node_status_reply", ScanInput(1024, {peer, NbnsReply(0x21)}));
+  ok &= Write(scan, "udp_echo_replies", ScanInput(100, {peer, UdpEcho(7, 100), UdpEcho(1720, 100)}));
+  ok &= Write(scan, "mac_layer_echo", ScanInput(100, {peer, MacEcho(100)}));
   if (!ok) std::fprintf(stderr, "could not write every seed below %s\n", root.c_str());
   return ok ? 0 : 1;
 }

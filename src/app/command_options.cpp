@@ -14,6 +14,7 @@ constexpr CommandLineOption kOptions[] = {
     {"--screenshot", true}, {"--adapter", true},  {"--echo-test", true},
     {"--type", true},       {"--graphs", true},   {"--port", true},
     {"--length", true},     {"--interval", true}, {"--duration", true},
+    {"--scan", true, true}, {"--subnet", true},
 };
 
 }  // namespace
@@ -61,6 +62,11 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       o.EchoTestType = text;
     } else if (name == "--graphs") {
       o.EchoTestGraphs = text;
+    } else if (name == "--scan") {
+      o.Scan = true;
+      o.ScanRange = text;
+    } else if (name == "--subnet") {
+      o.ScanSubnets.push_back(text);
     } else if (number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
                number("--interval", 1, 10000, o.EchoTestInterval) ||
                number("--duration", 1, 86400, o.EchoTestDuration)) {
@@ -75,15 +81,21 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
     o.Error = "--type is mac, ping or udp, not \"" + o.EchoTestType + "\"";
   }
   const bool echoTestOption = !o.EchoTestType.empty() || o.EchoTestPort != 0 || o.EchoTestLength != 0 ||
-                              o.EchoTestInterval != 0 || o.EchoTestDuration != 0 || o.Json || !o.EchoTestGraphs.empty();
+                              o.EchoTestInterval != 0 || o.EchoTestDuration != 0 || !o.EchoTestGraphs.empty();
+  if (o.Error.empty() && !o.EchoTest.empty() && o.Scan) o.Error = "--echo-test and --scan are separate runs";
   if (o.Error.empty() && o.EchoTest.empty() && echoTestOption) {
-    o.Error = "--type, --port, --length, --interval, --duration, --graphs and --json belong to --echo-test";
+    o.Error = "--type, --port, --length, --interval, --duration and --graphs belong to --echo-test";
   }
+  if (o.Error.empty() && o.EchoTest.empty() && !o.Scan && o.Json) o.Error = "--json belongs to --echo-test or --scan";
+  if (o.Error.empty() && !o.Scan && !o.ScanSubnets.empty()) o.Error = "--subnet belongs to --scan";
   if (o.Error.empty() && !o.EchoTest.empty()) {
     // A test from the command line runs without windows, on a chosen interface.
     o.Headless = true;
     if (o.Adapter.empty()) o.Error = "--echo-test needs --adapter IFNAME";
   }
+  // A scan from the command line runs without windows too; without --adapter it takes the
+  // stored adapter, as the window would.
+  if (o.Scan) o.Headless = true;
   return o;
 }
 
@@ -117,6 +129,18 @@ std::string UsageText() {
          "    --json                the figures as one JSON object\n"
          "    --graphs DIR          write the graphs' pictures (GIF, BMP) into DIR\n"
          "                       Exit code 0 when the test ran, 3 when it could not run.\n"
+         "  --scan [FIRST-LAST]  one address scan (the window's automatic scan), then the table\n"
+         "                       of the stations found on standard output; runs headless.\n"
+         "                       FIRST-LAST: the range, two IPv4 addresses (default: the\n"
+         "                       scanner's stored range). With it:\n"
+         "    --subnet A.B.C.D/N    a further subnet (N 24..32) or one address, repeatable\n"
+         "                          (default: the lines of AddSubnetsToScan.txt)\n"
+         "    --json                the table as one JSON array\n"
+         "                       The range and subnets given are for this run only: the\n"
+         "                       settings file and AddSubnetsToScan.txt keep theirs. Writes\n"
+         "                       the files the window writes (ADDRESSES.CSV, the client\n"
+         "                       lists, ...). Exit code 0 when the scan ran, 3 when it could\n"
+         "                       not start, 128 + the signal after SIGINT/SIGTERM.\n"
          "  --help               this text\n"
          "  --version            the program's version\n"
          "\n"

@@ -19,13 +19,18 @@ struct CommandOptions {
   // --echo-test DEST and its settings: one test with echo from the command line. Empty
   // texts and 0 leave the sender's own setting.
   std::string EchoTest;
-  std::string EchoTestType;         // --type mac|ping|udp
-  int EchoTestPort = 0;             // --port N
-  int EchoTestLength = 0;           // --length L
-  int EchoTestInterval = 0;         // --interval MS
-  int EchoTestDuration = 0;         // --duration S (0: 10 s)
-  bool Json = false;                // --json
-  std::string EchoTestGraphs;       // --graphs DIR: the graphs' pictures at the end
+  std::string EchoTestType;    // --type mac|ping|udp
+  int EchoTestPort = 0;        // --port N
+  int EchoTestLength = 0;      // --length L
+  int EchoTestInterval = 0;    // --interval MS
+  int EchoTestDuration = 0;    // --duration S (0: 10 s)
+  bool Json = false;           // --json (--echo-test or --scan)
+  std::string EchoTestGraphs;  // --graphs DIR: the graphs' pictures at the end
+  // --scan [FIRST-LAST] and --subnet LINE, repeatable: one address scan from the command
+  // line. Empty: the scanner's stored range or subnet lines. Checked when the scan starts.
+  bool Scan = false;
+  std::string ScanRange;
+  std::vector<std::string> ScanSubnets;
   std::vector<std::string> Params;  // the system's start parameters, in order
   std::string Error;                // a malformed option
 };

@@ -13,6 +13,7 @@
 #include "config/form_conf.h"
 #include "config/form_network_config.h"
 #include "packet/form_vantor_driver.h"
+#include "packet/held_udp_ports.h"
 #include "sequences/form_filter_for_selecting_clients.h"
 #include "sequences/scanner_ports.h"
 #include "single/form_send_pkts.h"
@@ -35,6 +36,10 @@ class TCorvScannerNetwork final : public TScannerNetworkPort {
   void CloseAdapter() override { networkConfig_.CloseChosenAdapter(); }
   bool AdapterOpen() const override { return networkConfig_.LocalNetwork.AdapterOpen(); }
   void SendPacket(const uint8_t* bytes, std::size_t length) override { adapter_.SendFrame(bytes, length); }
+  std::vector<TUdpPortHoldFailure> HoldReplyPorts(const std::vector<uint16_t>& ports) override {
+    return replyPorts_.Hold(ports);
+  }
+  void ReleaseReplyPorts() override { replyPorts_.Release(); }
   std::string CantResolveMacText() const override { return networkConfig_.Texts().CantResolveMac; }
   std::string CantResolveRouterMacText() const override { return networkConfig_.Texts().CantResolveRouterMac; }
   bool ShowDnsReplyErrors() const override { return conf_.CheckBoxShowDNSReplyErrors.Checked(); }
@@ -45,6 +50,7 @@ class TCorvScannerNetwork final : public TScannerNetworkPort {
   TFormVantorDriver& driver_;
   TFormConf& conf_;
   RunKindUi& ui_;
+  THeldUdpPorts replyPorts_;
 };
 
 class TCorvScannerProgram final : public TScannerProgramPort {

@@ -37,6 +37,10 @@ CommandLine ReadCommandLine(std::span<const CommandLineOption> table, std::span<
     if (const CommandLineOption* option = Find(table, arg)) {
       if (!option->TakesValue) {
         line.Options.push_back({arg, ""});
+      } else if (option->ValueOptional) {
+        const bool valueNext =
+            i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] >= '0' && args[i + 1][0] <= '9';
+        line.Options.push_back({arg, valueNext ? args[++i] : std::string()});
       } else if (i + 1 < args.size()) {
         line.Options.push_back({arg, args[++i]});
       } else {

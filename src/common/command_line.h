@@ -8,6 +8,9 @@
 //   --name            an option without a value
 //   --name VALUE      an option with a value: the next argument, whatever it looks like
 //   --name=VALUE      the same; the value may be empty here
+//   --name [VALUE]    an option whose value may be left out: the next argument is its
+//                     value only when it starts with a digit (such values are numbers
+//                     or addresses), else the option stands alone with an empty value
 //   -h                a short name of the table, matched as a whole
 // An argument that starts with "--" and is neither of these is an unknown option: a name
 // the table does not know, a value given to an option that takes none ("--headless=1"),
@@ -28,6 +31,8 @@ namespace corv {
 struct CommandLineOption {
   std::string_view Name;  // with its dashes: "--program-dir", "-h"
   bool TakesValue = false;
+  // With TakesValue: the value may be left out ("--name [VALUE]" above).
+  bool ValueOptional = false;
 };
 
 // One option as it was given.

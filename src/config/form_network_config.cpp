@@ -945,12 +945,22 @@ TAdapterChoice TFormNetworkConfigSnoop::ChooseAdapterForRun(const std::string& i
   } else {
     choice.Warning = "The interface \"" + interfaceName + "\" has no IPv4 address.";
   }
+  // The DNS server the system resolves with for this interface, as the window offers it
+  // from the same listing: a run without one would ask no names.
+  std::string dns;
+  const TOsIpView& view = os_.View();
+  const int listed = view.IndexOfMac(MacToText(s.CurrentMac));
+  if (listed >= 0) dns = view.Adapters[static_cast<std::size_t>(listed)].DnsServer;
   SetField(ComboBoxIPAddr, ip.empty() ? AbsentAddressText : ip);
   SetField(ComboBoxIPNetMask, mask.empty() ? AbsentAddressText : mask);
   SetField(ComboBoxRouterIPAddr, gateway.empty() ? AbsentAddressText : gateway);
+  SetField(ComboBoxDNSServer1IPAddr, dns.empty() ? AbsentAddressText : dns);
+  SetField(ComboBoxDNSServer2IPAddr, AbsentAddressText);
   LocalNetwork.OwnIp = IpOrNone(ip);
   LocalNetwork.NetMask = IpOrNone(mask);
   LocalNetwork.GatewayIp = IpOrNone(gateway);
+  LocalNetwork.Dns1Ip = IpOrNone(dns);
+  LocalNetwork.Dns2Ip = NoIp;
   LocalNetwork.GatewayMac = LocalNetwork.Dns1Mac = LocalNetwork.Dns2Mac = NoMac;
   LocalNetwork.MatchesWindows = !ip.empty();
   choice.Ok = true;

@@ -46,6 +46,12 @@ bool ReadableDottedIp(const std::string& text, TIpAddress& ip) {
   return TextToIp(text, ip);
 }
 
+uint64_t MacNumber(const TMacAddress& mac) {
+  uint64_t n = 0;
+  for (const uint8_t b : mac.b) n = n << 8 | b;
+  return n;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -82,6 +88,10 @@ bool ParseSubnetLine(const std::string& line, TSubnetRange& range, std::string& 
 std::string ScanDurationText(uint64_t seconds) {
   const auto two = [](uint64_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); };
   return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+}
+
+uint64_t ScanEstimateSeconds(uint64_t count, int intervalMs) {
+  return count * (static_cast<uint64_t>(std::max(intervalMs, 0)) + 2) / 1000 + 2;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -178,6 +188,7 @@ TFormAddressScan::TFormAddressScan(const Services& services, TScannerNetworkPort
 TFormAddressScan::~TFormAddressScan() {
   // The capture thread must not call the handler once the window is gone.
   if (Visible() && network_.AdapterOpen()) network_.CloseAdapter();
+  network_.ReleaseReplyPorts();
   *alive_ = false;
   alive_.reset();
 }
@@ -215,7 +226,10 @@ void TFormAddressScan::ShowScanner(bool modal) {
 void TFormAddressScan::RunAutomaticScan(bool clearTable) {
   if (clearTable) ClearScanTable();
   state_.AutomaticMode = true;
-  if (Visible()) return StartScan();
+  if (Visible()) {
+    StartScan();
+    return;
+  }
   ShowScanner(true);
 }
 
@@ -240,6 +254,8 @@ void TFormAddressScan::OnShow() {
       MemoAdditionalSubnets.SetLines(std::move(lines));
       CheckSubnetLines();
     } else {
+      // The memo does not hold the file's lines: closing must not replace them by it.
+      keepSubnetsFile_ = true;
       LogMessage(TLogEntryType::Prg_Error, "", "Could not read \"" + subnets + "\".");
     }
   }
@@ -278,8 +294,10 @@ void TFormAddressScan::OnHide() {
   timerDisplay_->Stop();
   timerStop_->Stop();
   state_.StopRequested = true;
+  ReleaseReplyPorts();
   if (network_.AdapterOpen()) network_.CloseAdapter();
-  WriteConfigFile(kSubnetsFileName, JoinLines(MemoAdditionalSubnets.Lines()));
+  if (!keepSubnetsFile_) WriteConfigFile(kSubnetsFileName, JoinLines(MemoAdditionalSubnets.Lines()));
+  keepSubnetsFile_ = false;
   if (!table_.Empty()) SaveOnClose();
   program_.SetRunnerWindowEnabled(true);
   state_.AutomaticMode = false;
@@ -372,9 +390,7 @@ void TFormAddressScan::UpdateRangeCaption() {
     return;
   }
   state_.RangeCount = IpToNumber(end) - IpToNumber(start) + 1;
-  const uint64_t seconds =
-      static_cast<uint64_t>(state_.RangeCount) * (static_cast<uint64_t>(SpinEditLocalScanInterval.Value()) + 2) / 1000 +
-      2;
+  const uint64_t seconds = ScanEstimateSeconds(state_.RangeCount, SpinEditLocalScanInterval.Value());
   GroupBoxScanCommands.SetCaption("Scan Range (" + Num(state_.RangeCount) + " " + Vocabulary("CmtAddresses") + " - " +
                                   ScanDurationText(seconds) + ")");
 }
@@ -401,6 +417,7 @@ bool TFormAddressScan::CheckSubnetLines() {
     TSubnetRange range;
     std::string error;
     if (!ParseSubnetLine(line, range, error)) {
+      state_.StartRefusal = error;
       services_.dialogs.Error(error);
       return false;
     }
@@ -409,8 +426,7 @@ bool TFormAddressScan::CheckSubnetLines() {
       state_.SubnetsOutside = true;
     }
   }
-  const uint64_t seconds =
-      state_.SubnetCount * (static_cast<uint64_t>(SpinEditSubnetScanInterval.Value()) + 2) / 1000 + 2;
+  const uint64_t seconds = ScanEstimateSeconds(state_.SubnetCount, SpinEditSubnetScanInterval.Value());
   GroupBoxAdditionalSubnets.SetCaption("+ Subnets (" + Num(state_.SubnetCount) + " " + Vocabulary("CmtAddresses") +
                                        " - " + ScanDurationText(seconds) + ")");
   return true;
@@ -441,6 +457,7 @@ void TFormAddressScan::ShowPorts() {
 
 void TFormAddressScan::PublishCaptureSettings() {
   ownIpNumber_.store(IpToNumber(network_.Local().OwnIp), std::memory_order_relaxed);
+  ownMacNumber_.store(MacNumber(network_.Local().OwnMac), std::memory_order_relaxed);
   // The probes are never shorter than their headers allow (ICMP 65 bytes, UDP 64), so an
   // echo is matched on the length of the probe as it went out: lengths below those still
   // find echo clients.
@@ -456,10 +473,14 @@ void TFormAddressScan::PublishCaptureSettings() {
 // ---------------------------------------------------------------------------------------
 // Start, sweep, end
 
-void TFormAddressScan::StartScan() {
+bool TFormAddressScan::StartScan() {
+  state_.StartRefusal.clear();
   if (!network_.CheckOwnIp()) {
     network_.ShowNetworkConfigModal();
-    if (!network_.CheckOwnIp()) return;
+    if (!network_.CheckOwnIp()) {
+      state_.StartRefusal = "the network configuration has no valid IP address of this station.";
+      return false;
+    }
   }
   DefaultRangeForUnusableFields();
   const std::string ipWord = Vocabulary("CmtIPAddress");
@@ -467,17 +488,21 @@ void TFormAddressScan::StartScan() {
     TIpAddress ip = NoIp;
     if (!TextToIp(field->Text(), ip)) {
       services_.dialogs.Error(std::string(prefix) + ipWord + ": \"" + field->Text() + "\" " + Vocabulary("CmtInvalid"));
+      state_.StartRefusal = std::string(prefix) + ipWord + " \"" + field->Text() + "\" is not valid.";
       field->SetText("-");
-      return;
+      return false;
     }
   }
-  if (!CheckSubnetLines()) return;
+  if (!CheckSubnetLines()) return false;
   const TLocalNetwork& local = network_.Local();
   if (!SameSubnet(state_.RangeStart, local.OwnIp, local.NetMask) ||
       !SameSubnet(state_.RangeEnd, local.OwnIp, local.NetMask) || state_.SubnetsOutside) {
     if (!network_.CheckNetMask()) {
       network_.ShowNetworkConfigModal();
-      if (!network_.CheckNetMask()) return;
+      if (!network_.CheckNetMask()) {
+        state_.StartRefusal = "the network configuration has no valid net mask (needed beyond the own subnet).";
+        return false;
+      }
     }
     if (network_.Local().GatewayIp != NoIp && network_.Local().GatewayMac == NoMac) network_.CheckGateway(true);
   }
@@ -491,6 +516,7 @@ void TFormAddressScan::StartScan() {
   ShowPorts();
   SpinEditLocalScanIntervalChange();
   PublishCaptureSettings();
+  HoldReplyPorts();
 
   SetScanControls(true);
   timerDisplay_->Start();
@@ -504,6 +530,7 @@ void TFormAddressScan::StartScan() {
   state_.ScanSummary.clear();
   LblActive.SetCaption(Vocabulary("CmtActive"));
   LblActive.SetColor(kRed);
+  return true;
 }
 
 void TFormAddressScan::SetScanControls(bool scanning) {
@@ -586,7 +613,21 @@ void TFormAddressScan::StopScan() {
   EndScan();
 }
 
+void TFormAddressScan::HoldReplyPorts() {
+  const std::vector<uint16_t> ports{DnsQuerySourcePort, NbnsPort, ScannerUdpSourcePort};
+  for (const TUdpPortHoldFailure& failure : network_.HoldReplyPorts(ports)) {
+    LogMessage(TLogEntryType::Prg_Warning, "",
+               "UDP port " + std::to_string(failure.Port) + " cannot be held during the scan (" + failure.Reason +
+                   "): whoever holds it receives the replies to it.");
+  }
+}
+
+void TFormAddressScan::ReleaseReplyPorts() {
+  network_.ReleaseReplyPorts();
+}
+
 void TFormAddressScan::EndScan() {
+  ReleaseReplyPorts();
   SetScanControls(false);
   BtnRecheckFoundAddresses.SetEnabled(!table_.Empty());
   timerSweep_->Stop();
@@ -611,6 +652,7 @@ void TFormAddressScan::EndScan() {
     services_.dialogs.Information(state_.ScanSummary);
     if (!state_.StoppedByUser) Hide();
   }
+  if (OnScanEnded) OnScanEnded();
 }
 
 void TFormAddressScan::RescanFoundAddresses() {
@@ -618,7 +660,9 @@ void TFormAddressScan::RescanFoundAddresses() {
   BtnStartScan.SetEnabled(false);
   BtnStopScan.SetEnabled(true);
   PublishCaptureSettings();
+  HoldReplyPorts();
   ScanNamesAndEcho();
+  ReleaseReplyPorts();
   BtnRecheckFoundAddresses.SetEnabled(!table_.Empty());
   BtnStartScan.SetEnabled(true);
   BtnStopScan.SetEnabled(false);
@@ -776,6 +820,13 @@ void TFormAddressScan::OnScanFrame(const TCapturedFrame& captured) noexcept {
   const uint32_t length = captured.WireLength & 0xFFFF;
   const std::span<const uint8_t> frame = receive_.View();
   received_[ScanAll].fetch_add(1, std::memory_order_relaxed);
+  // The capture sees what this station sends as well: its own probes and its kernel's ARP
+  // replies to the stations that answer are no answers, or the station would list itself
+  // (and mark itself a MAC-layer echo client with its own probes).
+  if (const auto source = ReadEthernetSource(frame);
+      source && MacNumber(*source) == ownMacNumber_.load(std::memory_order_relaxed)) {
+    return;
+  }
   try {
     if (IsArpReply(frame)) {
       const auto ip = ReadArpSenderIp(frame);
@@ -893,6 +944,12 @@ void TFormAddressScan::WriteClientLists() {
     for (int i = 0; i < ClientListCount; ++i) WriteConfigFile(ClientListFileNames[i], JoinLines(lists_[i]));
   }
   ShowClientLists();
+}
+
+void TFormAddressScan::SetSubnetLinesForThisShowing(std::vector<std::string> lines) {
+  keepSubnetsFile_ = true;
+  CheckBoxScanAdditionalSubnets.SetChecked(true);
+  MemoAdditionalSubnets.SetLines(std::move(lines));
 }
 
 void TFormAddressScan::SetTaggedRows(const std::vector<bool>& ticks) {

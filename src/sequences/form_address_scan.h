@@ -52,6 +52,9 @@ bool ParseSubnetLine(const std::string& line, TSubnetRange& range, std::string& 
 
 // Seconds as "hh:mm:ss" (hours with at least two digits).
 std::string ScanDurationText(uint64_t seconds);
+// The duration in whole seconds that the range and subnet captions give a sweep of count
+// addresses with intervalMs between probes.
+uint64_t ScanEstimateSeconds(uint64_t count, int intervalMs);
 
 // The counters of a scan: frames sent and received, all and by kind.
 enum TScanCounter : int { ScanAll, ScanArp, ScanPing, ScanDns, ScanNbns, ScanUdp, ScanMac, ScanCounterKinds };
@@ -75,6 +78,8 @@ struct TScanState {
   bool AutomaticMode = false;
   std::string ScanSummary;
   std::string StatusText;
+  // Why the last StartScan did not start the sweep (its error box said it too).
+  std::string StartRefusal;
 };
 
 class TFormAddressScan final : public Form, public TScannerPort {
@@ -148,6 +153,8 @@ class TFormAddressScan final : public Form, public TScannerPort {
   std::function<void()> ModalRunner;
   // How the last modal showing ended: true after "Use selected clients".
   bool ModalOk() const { return modalOk_; }
+  // Called at the end of every scan, after the automatic scan has closed the window.
+  std::function<void()> OnScanEnded;
 
   // --- Operations ---
   void ShowScanner(bool modal);
@@ -157,7 +164,8 @@ class TFormAddressScan final : public Form, public TScannerPort {
   void SetDefaultScanRange();
   void UpdateRangeCaption();
   bool CheckSubnetLines();
-  void StartScan();
+  // Whether the sweep started; else State().StartRefusal says why.
+  bool StartScan();
   void StopScan();
   void RescanFoundAddresses();
   void ClearScanTable();
@@ -165,6 +173,9 @@ class TFormAddressScan final : public Form, public TScannerPort {
   // The client filter's ticks, one per data row in table order (rows beyond the vector
   // keep theirs): the grid and the tagged count follow; the lists are written apart.
   void SetTaggedRows(const std::vector<bool>& ticks);
+  // Subnet lines for the scans until the window closes, while shown: the check box is
+  // ticked and "AddSubnetsToScan.txt" keeps its lines at closing.
+  void SetSubnetLinesForThisShowing(std::vector<std::string> lines);
   // Reads a saved scan (ADDRESSES.CSV or a dated copy); false, with the table unchanged,
   // when the file cannot be read.
   bool LoadAddressScan(const std::string& path);
@@ -254,6 +265,9 @@ class TFormAddressScan final : public Form, public TScannerPort {
   // Where a probe for a station goes; false when it is not sent.
   bool RouteProbe(const TIpAddress& a, const TMacAddress& m, const std::string& kind, const std::string& request,
                   TMacAddress& destination);
+  // The sockets that keep the station's kernel from answering the scan's replies.
+  void HoldReplyPorts();
+  void ReleaseReplyPorts();
   void EndScan();
   void SaveOnClose();
   bool WriteConfigFile(const char* name, const std::string& content);
@@ -273,11 +287,16 @@ class TFormAddressScan final : public Form, public TScannerPort {
   std::unique_ptr<Timer> timerStop_;
   CaptureHandler captureHandler_{*this};
   bool modalOk_ = false;
+  // The memo's lines are not written back at closing (given for this showing, or the
+  // file could not be read).
+  bool keepSubnetsFile_ = false;
   int sortColumn_ = -1;
   bool sortAscending_ = true;
 
   // What the capture thread compares with, published by the window thread.
   std::atomic<uint32_t> ownIpNumber_{0};
+  // The own MAC, six bytes in the low 48 bits.
+  std::atomic<uint64_t> ownMacNumber_{0};
   std::atomic<uint32_t> pingLength_{1024};
   std::atomic<uint32_t> udpLength_{1024};
   std::atomic<uint32_t> port1_{7};

@@ -23,6 +23,13 @@ TScanRow NewStationRow(const std::string& ipText, const std::string& macText) {
   return row;
 }
 
+// A name from the network ends at its first NUL byte, as a name in a C string does: the
+// table's files are text, and a text file holding NUL is refused as binary data when it
+// is read back.
+std::string_view UpToNul(std::string_view name) {
+  return name.substr(0, name.find('\0'));
+}
+
 TScanRow PlaceholderRow() {
   TScanRow row;
   row.Cells[0] = std::string(ScanPlaceholder);
@@ -193,13 +200,15 @@ int TScanTable::SetMacLayerMark(const TMacAddress& mac) {
 
 int TScanTable::SetDnsName(const TIpAddress& ip, std::string_view name) {
   const int r = FindByIp(IpToText(ip));
-  if (r >= 0) rows_[static_cast<std::size_t>(r)].Cells[ScanColDnsName] = Utf8Left(name, ScanDnsNameMax);
+  if (r >= 0) rows_[static_cast<std::size_t>(r)].Cells[ScanColDnsName] = Utf8Left(UpToNul(name), ScanDnsNameMax);
   return r;
 }
 
 int TScanTable::SetNetBiosName(const TIpAddress& ip, std::string_view name) {
   const int r = FindByIp(IpToText(ip));
-  if (r >= 0) rows_[static_cast<std::size_t>(r)].Cells[ScanColNetBiosName] = Utf8Left(name, ScanNetBiosNameMax);
+  if (r >= 0) {
+    rows_[static_cast<std::size_t>(r)].Cells[ScanColNetBiosName] = Utf8Left(UpToNul(name), ScanNetBiosNameMax);
+  }
   return r;
 }
 

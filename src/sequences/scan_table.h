@@ -102,6 +102,7 @@ class TScanTable {
   // returned. The MAC-layer mark goes by MAC text, everything else by IPv4 text.
   int SetMarkByIp(const TIpAddress& ip, int col);
   int SetMacLayerMark(const TMacAddress& mac);
+  // A name ends at its first NUL byte (the table's files are text).
   int SetDnsName(const TIpAddress& ip, std::string_view name);
   int SetNetBiosName(const TIpAddress& ip, std::string_view name);
   // Columns 5 to 8 of every data row read "    -".

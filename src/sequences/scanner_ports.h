@@ -2,7 +2,8 @@
 // What the address scanner reaches outside itself, one small port each:
 //  - the network side: the station's addresses (LocalNetwork), the network
 //    configuration's checks and its window, the gateway and DNS server look-ups, the
-//    capture adapter with the scanner's capture handler, and sending one frame;
+//    capture adapter with the scanner's capture handler, sending one frame, and the UDP
+//    ports held while a scan runs;
 //  - the program around it: the sequence runner's window (disabled while the scanner is
 //    shown), the client filter window, and the sender's destination lists, to which the
 //    ticked stations are added at closing.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "config/local_network.h"
+#include "packet/held_udp_ports.h"
 #include "packet/snoop.h"
 
 namespace corv {
@@ -42,6 +44,14 @@ class TScannerNetworkPort {
   virtual void CloseAdapter() = 0;
   virtual bool AdapterOpen() const = 0;
   virtual void SendPacket(const uint8_t* bytes, std::size_t length) = 0;
+  // The probes leave as raw frames from the station's own address, so their replies
+  // reach the station's kernel too, which would answer each with an ICMP
+  // port-unreachable. While a scan runs the scanner holds sockets on the ports its
+  // replies come to (in the adapter's network); the ports that could not be bound come
+  // back with the reason, and whoever holds them answers instead. Holding a port held
+  // already changes nothing.
+  virtual std::vector<TUdpPortHoldFailure> HoldReplyPorts(const std::vector<uint16_t>& ports) = 0;
+  virtual void ReleaseReplyPorts() = 0;
 
   // The network configuration's texts "Unable to resolve MAC-address." and "Unable to
   // resolve router MAC-address." in the current language.

@@ -46,10 +46,8 @@ TEST(EchoTestOptions, GivenTakenBadOnesNamed) {
       {{"--adapter", "eth0", "--echo-test", "x", "--length", "12x"},
        "--length needs a whole number from 64 to 1514, not \"12x\""},
       {{"--adapter", "eth0", "--echo-test", "x", "--interval"}, "--interval needs a value"},
-      {{"--adapter", "eth0", "--json"},
-       "--type, --port, --length, --interval, --duration, --graphs and --json belong to --echo-test"},
-      {{"--duration", "5"},
-       "--type, --port, --length, --interval, --duration, --graphs and --json belong to --echo-test"},
+      {{"--adapter", "eth0", "--json"}, "--json belongs to --echo-test or --scan"},
+      {{"--duration", "5"}, "--type, --port, --length, --interval, --duration and --graphs belong to --echo-test"},
   };
   for (const auto& c : bad) EXPECT_EQ(Parse(c.args).Error, c.error) << c.args.back();
 }

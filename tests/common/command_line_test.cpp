@@ -10,7 +10,7 @@ namespace {
 
 // A table like the programs' own: flags, a short alias and options with values.
 constexpr CommandLineOption kTable[] = {
-    {"--headless"}, {"--help"}, {"-h"}, {"--program-dir", true}, {"--adapter", true},
+    {"--headless"}, {"--help"}, {"-h"}, {"--program-dir", true}, {"--adapter", true}, {"--scan", true, true},
 };
 
 // The options as "name=value" (or "name" without a value), in the order read.
@@ -51,6 +51,17 @@ TEST(CommandLine, ReadsBothFormsKeepsPositionalOrderAndNamesTheProblem) {
        {"--headless", "--adapter=eth1"},
        {"PROFILE:x.ini", "ECHO", "/INI:/x/A.ini", "-v", "-"},
        ""},
+      {"an optional value is the next argument when it starts with a digit",
+       {"--scan", "10.0.0.1-10.0.0.9", "ECHO"},
+       {"--scan=10.0.0.1-10.0.0.9"},
+       {"ECHO"},
+       ""},
+      {"an optional value left out: the next argument is read on its own",
+       {"--scan", "/INI:/x/A.ini", "--scan", "--headless", "--scan"},
+       {"--scan=", "--scan=", "--headless", "--scan="},
+       {"/INI:/x/A.ini"},
+       ""},
+      {"an optional value after =", {"--scan=x"}, {"--scan=x"}, {}, ""},
       {"repeats are all kept", {"--adapter=a", "--adapter", "b"}, {"--adapter=a", "--adapter=b"}, {}, ""},
       {"missing value", {"ECHO", "--program-dir"}, {}, {"ECHO"}, "--program-dir needs a value"},
       {"unknown option", {"--colour", "GO"}, {}, {"GO"}, "unknown option --colour"},

@@ -467,12 +467,20 @@ TEST_F(FormNetworkConfigTest, HeadlessChoiceByInterfaceName) {
   EXPECT_EQ(form_->LocalNetwork.OwnIp, Ip("192.168.7.5"));
   EXPECT_EQ(form_->LocalNetwork.NetMask, Ip("255.255.255.0"));
   EXPECT_EQ(form_->LocalNetwork.GatewayIp, Ip("192.168.7.1"));
+  // eth1 is not in the system's listing: no DNS server, whatever was configured before.
+  EXPECT_EQ(form_->LocalNetwork.Dns1Ip, NoIp);
+  EXPECT_EQ(form_->LocalNetwork.Dns2Ip, NoIp);
   EXPECT_FALSE(std::filesystem::exists(form_->NetworkConfigPath()));
 
+  // eth0 is listed with the system's DNS server: a headless scan asks it for names.
+  form_->ComboBoxDNSServer2IPAddr.SetText("10.9.9.9");
   const TAdapterChoice bare = form_->ChooseAdapterForRun("eth0", info);
   EXPECT_TRUE(bare.Ok);
   EXPECT_EQ(bare.Warning, "The interface \"eth0\" has no IPv4 address.");
   EXPECT_EQ(form_->LocalNetwork.OwnIp, NoIp);
+  EXPECT_EQ(form_->LocalNetwork.Dns1Ip, Ip("10.0.0.53"));
+  EXPECT_EQ(form_->ComboBoxDNSServer1IPAddr.Text(), "10.0.0.53");
+  EXPECT_EQ(form_->LocalNetwork.Dns2Ip, NoIp);
 }
 
 TEST_F(FormNetworkConfigTest, LanguageFileTextsReplaceTheBuiltInOnes) {

@@ -7,6 +7,7 @@
 
 #include "frames/probe_checks.h"
 #include "frames/probe_frames.h"
+#include "support/recorded_frame.h"
 
 namespace corv {
 namespace {
@@ -285,6 +286,26 @@ TEST(NbnsStatusDecoder, NameTableAndMac) {
   EXPECT_EQ(reply.Source, kStationIp);
   EXPECT_EQ(ExtractNetBiosName(reply.NameTable.View()).View(), "WS-17");
   EXPECT_EQ(decoder.LastNbnsError(), "");
+}
+
+// A real reply of Samba's nmbd, recorded in the scanner's lab: three unique names, the
+// workgroup twice, and a unit-ID (MAC) field of zeros.
+TEST(NbnsStatusDecoder, ARecordedReplyOfNmbd) {
+  const std::vector<uint8_t> frame = testing::ReadRecordedFrame("tests/frames/fixtures/nbns_status_reply_nmbd.hex");
+  ASSERT_EQ(frame.size(), 235u);
+  ASSERT_TRUE(IsNbnsReply(frame));
+  TProbeDecoder decoder;
+  TNbnsStatusReply reply;
+  ASSERT_TRUE(decoder.DecodeNbnsStatusReply(frame, true, reply)) << decoder.LastNbnsError();
+  EXPECT_EQ(reply.NameTable.View(),
+            "MIRRIXPC       <00> UNIQUE\r"
+            "MIRRIXPC       <03> UNIQUE\r"
+            "MIRRIXPC       <20> UNIQUE\r"
+            "CORVLAB        <00> GROUP\r"
+            "CORVLAB        <1E> GROUP\r");
+  EXPECT_EQ(reply.MacText.View(), "000000000000");
+  EXPECT_EQ(reply.Source, (TIpAddress{{10, 77, 1, 20}}));
+  EXPECT_EQ(ExtractNetBiosName(reply.NameTable.View()).View(), "MIRRIXPC");
 }
 
 TEST(NbnsStatusDecoder, Failures) {

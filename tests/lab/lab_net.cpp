@@ -47,7 +47,11 @@ void RemoveStaleNamespaces() {
     if (dash == std::string::npos) continue;
     const int pid = std::atoi(rest.substr(0, dash).c_str());
     if (pid <= 0 || pid == getpid()) continue;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) RunProgram({"ip", "netns", "del", name});
+    if (::kill(pid, 0) != 0 && errno == ESRCH) {
+      RunProgram({"ip", "netns", "del", name});
+      // A lab may have given the namespace files of its own (a resolv.conf).
+      RunProgram({"rm", "-rf", "/etc/netns/" + name});
+    }
   }
 }
 

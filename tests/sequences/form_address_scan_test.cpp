@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "scanner_fixture.h"
+#include "support/recorded_frame.h"
 
 namespace corv::testing {
 namespace {
@@ -286,6 +289,57 @@ TEST_F(ScannerTest, WhatTheCaptureThreadFindsReachesTheTableOnlyOnTheWindowThrea
   time_.RunPosted();
 }
 
+// A real capture hands over what the station sends too: its probes, and its kernel's
+// ARP replies to the stations that answer them. Neither is an answer: the station does
+// not list itself, nor mark itself with its own MAC-layer probes.
+TEST_F(ScannerTest, WhatTheStationSendsItselfIsNoAnswer) {
+  AddStations(network_);
+  network_.OnSent = [this](const Bytes& f) { network_.Deliver(f); };
+  Scanner().Show();
+  SetRange("192.168.1.1", "192.168.1.8");
+  Scanner().StartScan();
+  TProbeFrame ownArpReply;
+  BuildArpFrame(ownArpReply, kOwnMac, kOwnMac, kOwnIp, ArpOperationReply, {{192, 168, 1, 3}}, StationMac(3));
+  network_.Deliver(FrameBytes(ownArpReply));
+  time_.Advance(20000);
+
+  EXPECT_EQ(TableRows(),
+            (Rows{
+                {"[x]", "192.168.1.3", "020000000003", "pc3.lab.example", "PC3", "    X", "    X", "    X", "    X"},
+                {"[x]", "192.168.1.6", "020000000006", "printer.lab", "", "    -", "    -", "    -", "    X"},
+            }));
+  EXPECT_EQ(ReadFile(Config("AddrListMacLayerTestOk.txt")), "PC3(192.168.1.3)\r\n");
+  EXPECT_EQ(Scanner().Received(ScanMac), 1u);
+  EXPECT_EQ(Scanner().Received(ScanArp), 2u);
+}
+
+// nmbd, as recorded in the lab, leaves the MAC field of its node status reply zero: the
+// name goes to the row of the frame's source address, whose MAC stays the one its ARP
+// reply gave; a reply from a station not in the table adds no row.
+TEST_F(ScannerTest, ARecordedNmbdReplyNamesTheStationWithoutTouchingItsMac) {
+  const Bytes reply = ReadRecordedFrame("tests/frames/fixtures/nbns_status_reply_nmbd.hex");
+  ASSERT_FALSE(reply.empty());
+  // The lab's scanner, to which the reply was sent.
+  network_.Net().OwnIp = {{10, 77, 1, 1}};
+  network_.Net().OwnMac = MacFromBytes(&reply[0]);
+  network_.Net().NetMask = kMask;
+  Scanner().Show();
+  network_.Deliver(reply);
+  time_.RunPosted();
+  EXPECT_TRUE(Scanner().Table().Empty());
+
+  const TMacAddress nmbdMac = MacFromBytes(&reply[6]);
+  TProbeFrame arp;
+  BuildArpFrame(arp, nmbdMac, nmbdMac, {{10, 77, 1, 20}}, ArpOperationReply, network_.Net().OwnIp,
+                network_.Net().OwnMac);
+  network_.Deliver(FrameBytes(arp));
+  network_.Deliver(reply);
+  time_.RunPosted();
+  EXPECT_EQ(TableRows(),
+            (Rows{{"[x]", "10.77.1.20", MacToText(nmbdMac), "", "MIRRIXPC", "    -", "    -", "    -", "    -"}}));
+  EXPECT_EQ(Scanner().Received(ScanNbns), 2u);
+}
+
 TEST_F(ScannerTest, ARemoteRangeWithoutTheGatewaysMacWaitsOnItsFirstRemoteAddress) {
   network_.GatewayResolvable = false;
   Scanner().Show();
@@ -328,6 +382,88 @@ TEST_F(ScannerTest, StoppingDuringTheNameAndEchoPhaseEndsTheScanOnce) {
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Beenden ....."), 0);
   EXPECT_TRUE(Scanner().BtnStartScan.Enabled());
   EXPECT_FALSE(Scanner().BtnStopScan.Enabled());
+}
+
+const std::set<uint16_t> kReplyPorts{DnsQuerySourcePort, NbnsPort, ScannerUdpSourcePort};
+
+// The station's kernel must not answer the replies to our probes with port-unreachables:
+// the ports they come to are held from the start of a scan to its end, however it ends,
+// and never outside a scan.
+TEST_F(ScannerTest, TheReplyPortsAreHeldExactlyWhileAScanRuns) {
+  AddStations(network_);
+  Scanner().Show();
+  SetRange("192.168.1.1", "192.168.1.8");
+  EXPECT_TRUE(network_.Held.empty());
+  Scanner().StartScan();
+  EXPECT_EQ(network_.Held, kReplyPorts);
+  // Late replies still arrive during the closing delay.
+  for (int i = 0; i < 2000 && !Scanner().TimerStopScan().Active(); ++i) time_.Advance(10);
+  ASSERT_TRUE(Scanner().TimerStopScan().Active());
+  EXPECT_EQ(network_.Held, kReplyPorts);
+  time_.Advance(20000);
+  EXPECT_TRUE(network_.Held.empty());
+  // 8 ARP requests, then per station a DNS, an NBNS, a MAC, a ping and two UDP probes.
+  ASSERT_EQ(network_.Sent.size(), 20u);
+  for (std::size_t i = 0; i < network_.Sent.size(); ++i) EXPECT_EQ(network_.HeldWhenSent[i], kReplyPorts) << i;
+
+  // A rescan holds them for its own time.
+  const std::size_t before = network_.Sent.size();
+  Scanner().RescanFoundAddresses();
+  EXPECT_TRUE(network_.Held.empty());
+  ASSERT_EQ(network_.Sent.size(), before + 12);
+  for (std::size_t i = before; i < network_.Sent.size(); ++i) EXPECT_EQ(network_.HeldWhenSent[i], kReplyPorts) << i;
+}
+
+TEST_F(ScannerTest, TheReplyPortsAreReleasedWhenTheScanIsStoppedOrTheWindowGoes) {
+  const struct {
+    const char* how;
+    std::function<void()> end;
+  } endings[] = {
+      {"stop button", [this] { Scanner().BtnStopScan.Click(); }},
+      {"window closed", [this] { Scanner().Hide(); }},
+      {"window destroyed", [this] { scanner_.reset(); }},
+      {"stopped in the name and echo phase",
+       [this] {
+         network_.OnSent = [this](const Bytes& f) {
+           if (IsMacProbe(f)) time_.Post([this] { Scanner().BtnStopScan.Click(); });
+         };
+         time_.Advance(20000);
+         EXPECT_EQ(Scanner().Sent(ScanMac), 1u);
+       }},
+  };
+  AddStations(network_);
+  for (const auto& e : endings) {
+    SCOPED_TRACE(e.how);
+    scanner_.reset();
+    network_.OnSent = nullptr;
+    scanner_ = std::make_unique<TFormAddressScan>(services_, network_, program_, folders_);
+    Scanner().Show();
+    SetRange("192.168.1.1", "192.168.1.8");
+    Scanner().StartScan();
+    time_.Advance(120);
+    ASSERT_EQ(network_.Held, kReplyPorts);
+    e.end();
+    EXPECT_TRUE(network_.Held.empty());
+  }
+}
+
+// A local Samba, say, has port 137: the scan goes on with the others, says so once in
+// the program log, and that server answers the NetBIOS replies instead.
+TEST_F(ScannerTest, AReplyPortInUseIsLoggedOnceAndTheScanGoesOn) {
+  AddStations(network_);
+  network_.TakenByOthers = {NbnsPort};
+  Scanner().Show();
+  SetRange("192.168.1.1", "192.168.1.8");
+  Scanner().StartScan();
+  EXPECT_EQ(network_.Held, (std::set<uint16_t>{DnsQuerySourcePort, ScannerUdpSourcePort}));
+  time_.Advance(20000);
+  EXPECT_EQ(EntriesOfType("Prg_Warning"),
+            (std::vector<LogEntry>{{"Prg_Warning", "",
+                                    "UDP port 137 cannot be held during the scan (Address already in use): whoever "
+                                    "holds it receives the replies to it."}}));
+  ASSERT_EQ(Scanner().Table().RowCount(), 2);
+  EXPECT_EQ(Scanner().Table().Cell(ScanColNetBiosName, 0), "PC3");
+  EXPECT_TRUE(network_.Held.empty());
 }
 
 TEST_F(ScannerTest, LoadingAFileDropsRowsWithInvalidAddressesWithAWarning) {

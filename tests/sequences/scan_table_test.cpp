@@ -192,6 +192,25 @@ TEST(ScanTableFiles, CsvQuotesWhatNeedsItAndReadsBack) {
   EXPECT_EQ(rows[0].Cells, t.Row(0).Cells);
   EXPECT_TRUE(warnings.empty());
 
+  // Names from the network may hold any byte: one with NUL in it ends there, so that the
+  // files stay text that reads back; line feeds and control characters are kept.
+  t.SetNetBiosName(Ip("10.0.0.6"), std::string("WS-17\0\0\x01 x", 10));
+  t.SetDnsName(Ip("10.0.0.6"), std::string("a\n\x01"
+                                           "b\0c",
+                                           7));
+  EXPECT_EQ(t.Cell(ScanColNetBiosName, 1), "WS-17");
+  EXPECT_EQ(t.Cell(ScanColDnsName, 1),
+            "a\n\x01"
+            "b");
+  rows.clear();
+  ASSERT_TRUE(ScanRowsFromCsv(ScanTableToCsv(t), rows, warnings, error)) << error;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].Cells, t.Row(1).Cells);
+  rows.clear();
+  ASSERT_TRUE(ScanRowsFromSnapshot(ScanTableToSnapshot(t), rows, error)) << error;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].Cells, t.Row(1).Cells);
+
   std::vector<TScanRow> untouched(1);
   EXPECT_FALSE(ScanRowsFromCsv("title\r\nY,\"10.0.0.5,", untouched, warnings, error));
   EXPECT_NE(error, "");

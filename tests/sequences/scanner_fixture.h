@@ -172,6 +172,11 @@ class FakeScannerNetwork final : public TScannerNetworkPort {
   int GatewayChecks = 0;
   int ConfigShown = 0;
   std::vector<Bytes> Sent;
+  // The reply ports held now, and those that another socket holds (they cannot be bound).
+  std::set<uint16_t> Held;
+  std::set<uint16_t> TakenByOthers;
+  // The ports held when each frame in Sent went out.
+  std::vector<std::set<uint16_t>> HeldWhenSent;
   // Called for each frame sent, after the LAN has answered it.
   std::function<void(const Bytes&)> OnSent;
   TCaptureHandler* Handler = nullptr;
@@ -195,10 +200,23 @@ class FakeScannerNetwork final : public TScannerNetworkPort {
   bool AdapterOpen() const override { return link_.AdapterOpen.load(); }
   void SendPacket(const uint8_t* bytes, std::size_t length) override {
     Sent.emplace_back(bytes, bytes + length);
+    HeldWhenSent.push_back(Held);
     const Bytes frame = Sent.back();
     Answer(frame);
     if (OnSent) OnSent(frame);
   }
+  std::vector<TUdpPortHoldFailure> HoldReplyPorts(const std::vector<uint16_t>& ports) override {
+    std::vector<TUdpPortHoldFailure> failures;
+    for (const uint16_t port : ports) {
+      if (TakenByOthers.count(port) > 0) {
+        failures.push_back({port, "Address already in use"});
+      } else {
+        Held.insert(port);
+      }
+    }
+    return failures;
+  }
+  void ReleaseReplyPorts() override { Held.clear(); }
   std::string CantResolveMacText() const override { return "Unable to resolve MAC-address."; }
   std::string CantResolveRouterMacText() const override { return "Unable to resolve router MAC-address."; }
   bool ShowDnsReplyErrors() const override { return false; }

@@ -1,13 +1,15 @@
 // corv: the tester's entry point. Parses the command line, answers --help, --version
 // and malformed options, and hands over to the run kind asked for: the desktop
-// windows, the headless station, or the test with echo from the command line. Each
-// run kind builds the station (corv_station.h) that makes and wires everything else.
+// windows, the headless station, the test with echo or the address scan from the
+// command line. Each run kind builds the station (corv_station.h) that makes and wires
+// everything else.
 #include <cstdio>
 
 #include "app/command_options.h"
 #include "app/main/desktop_run.h"
 #include "app/main/echo_test_run.h"
 #include "app/main/headless_run.h"
+#include "app/main/scan_run.h"
 #include "app/product_info.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.EchoTest.empty()) return corv::RunEchoTestCommand(argc, argv, options);
+  if (options.Scan) return corv::RunScanCommand(argc, argv, options);
   if (options.Headless) return corv::RunHeadlessStation(argc, argv, options);
   return corv::RunDesktop(argc, argv, options);
 }
