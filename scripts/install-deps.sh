@@ -47,3 +47,11 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# samba's package starts and enables its servers (smbd, nmbd, samba-ad-dc) where systemd
+# runs; the lab starts an nmbd of its own in a namespace and needs none of them, so a run
+# that installed samba stops and disables them again.
+if [[ " ${missing[*]} " == *" samba "* ]] && [ -d /run/systemd/system ]; then
+  $SUDO systemctl disable --now smbd nmbd samba-ad-dc >/dev/null 2>&1 || true
+  echo "install-deps: samba's servers (smbd, nmbd, samba-ad-dc) stopped and disabled; the lab starts its own nmbd"
+fi

@@ -8,15 +8,18 @@
 // for each of them (net.ipv4.icmp_ratelimit=0, so that no reply is held back); the other
 // addresses are silent. A capture in B stamps the scanner's ARP requests on the wire.
 //
-// Reported: the stations found of the 40 expected; the sweep's wall time (first to last
-// ARP request of the sweep, plus one interval for the last) beside the range caption's
-// estimate (the scanner's ScanEstimateSeconds, whole seconds as the caption shows them,
-// and the same formula without rounding) and their ratio; the time corv ran from start
-// to exit (start-up, sweep, the name and echo phase of the stations found, the closing
-// delay, shut-down); and `fping -a -q -i 5 -r 0 -g FIRST LAST` in A on the same range in
-// the same run: its wall time and the addresses it found ("fping not installed" when it
-// is missing). Target: every responder found, and the sweep within 10 % of the
-// estimate.
+// Reported: the stations found of the 40 expected; the scan's phases on the wire: the
+// sweep (first to last ARP request of the sweep, plus one interval for the last), the
+// name and echo phase (from the sweep's last request to A's last probe that is not ARP,
+// plus the phase's own waits after it) and the closing delay (from there to the table on
+// corv's standard output); the range caption's estimate (the scanner's
+// ScanEstimateSeconds, whole seconds as the caption shows them, and the same formula
+// unrounded) beside what it stands for, the sweep and the closing delay: the name and
+// echo phase depends on the stations found, and the estimate leaves it out; the time
+// corv ran from start to exit; and `fping -a -q -i 5 -r 0 -g FIRST LAST` in A on the same
+// range in the same run: its wall time and the addresses it found ("fping not installed"
+// when it is missing). Target: every responder found, and sweep plus closing delay within
+// 10 % of the unrounded estimate.
 //
 // Needs root (namespaces, veth, captures); no display:
 //   sudo build/bench/corv_lab_scan_sweep_bench [path/to/corv]
@@ -59,6 +62,9 @@ using namespace corv::lab;
 constexpr int kIntervalMs = 5;
 constexpr int kResponders = 40;
 constexpr double kTolerance = 0.10;
+// What the name and echo phase waits after its last probe: the probe's 20 ms and 500 ms
+// for late answers when no subnet lines are scanned.
+constexpr int64_t kNamePhaseTailUs = 520000;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,22 +83,39 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The ARP requests A puts on the wire, with the capture's time stamps (B's capture
-// thread).
+// The wall clock in microseconds, as the capture stamps its frames.
+int64_t WallMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The ARP requests A puts on the wire, and the time stamps of the frames from A that are
+// not ARP (the probes of the name and echo phase), with the capture's time stamps (B's
+// capture thread).
 class TArpRecorder final : public TCaptureHandler {
  public:
   explicit TArpRecorder(const TMacAddress& a) : a_(a) {}
   void OnCapture(TSnoop*, const TCapturedFrame& captured) noexcept override {
     const std::span<const uint8_t> f = captured.Bytes;
-    if (f.size() < 42 || f[12] != 0x08 || f[13] != 0x06 || f[21] != 1) return;
-    if (!std::equal(a_.b.begin(), a_.b.end(), f.begin() + 6)) return;
+    if (f.size() < 14 || !std::equal(a_.b.begin(), a_.b.end(), f.begin() + 6)) return;
     std::lock_guard lock(mutex_);
+    const bool arp = f[12] == 0x08 && f[13] == 0x06;
+    if (!arp) {
+      // The name and echo phase's probes; A's kernel sends nothing but ARP here.
+      others_.push_back(captured.TimeStamp.InMicroseconds());
+      return;
+    }
+    if (f.size() < 42 || f[21] != 1) return;
     stamps_.push_back(captured.TimeStamp.InMicroseconds());
     targets_.insert(IpToText(IpFromBytes(&f[38])));
   }
   std::vector<int64_t> Stamps() const {
     std::lock_guard lock(mutex_);
     return stamps_;
+  }
+  std::vector<int64_t> Others() const {
+    std::lock_guard lock(mutex_);
+    return others_;
   }
   std::size_t Targets() const {
     std::lock_guard lock(mutex_);
@@ -103,6 +126,7 @@ class TArpRecorder final : public TCaptureHandler {
   const TMacAddress a_;
   mutable std::mutex mutex_;
   std::vector<int64_t> stamps_;
+  std::vector<int64_t> others_;
   std::set<std::string> targets_;
 };
 
@@ -218,7 +242,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corv_lab_scan_sweep_bench: corv did not start: %s\n", error.c_str());
     return 1;
   }
-  while (process.Running() && SecondsSince(started) < 300) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The table comes out at the scan's end, after its closing delay.
+  int64_t tableAt = 0;
+  while (process.Running() && SecondsSince(started) < 300) {
+    std::error_code ec;
+    if (tableAt == 0 && std::filesystem::file_size(dir + "/scan.json", ec) > 0 && !ec) tableAt = WallMicroseconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   const double corvSeconds = SecondsSince(started);
   const int status = process.Stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the capture's last frames
@@ -233,7 +263,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corv_lab_scan_sweep_bench: no JSON array on standard output\n");
     return 1;
   }
-  found.erase(IpToText(lab->A().Ip));  // its own kernel's ARP replies may show the station itself
   std::size_t foundExpected = 0;
   for (const std::string& a : expected) foundExpected += found.count(a);
   const std::vector<int64_t> stamps = recorder.Stamps();
@@ -246,6 +275,20 @@ int main(int argc, char** argv) {
   const double sweepSeconds = stamps.empty() ? 0 : (stamps[end] - stamps[0]) / 1e6 + kIntervalMs / 1000.0;
   const uint64_t estimate = ScanEstimateSeconds(count, kIntervalMs);
   const double unrounded = count * (kIntervalMs + 2) / 1000.0 + 2;
+  // The name and echo phase: A's probes after the sweep, up to the closing delay.
+  const int64_t sweepEnd = stamps.empty() ? 0 : stamps[end];
+  int64_t namesLast = 0;
+  for (const int64_t t : recorder.Others()) {
+    if (t > sweepEnd && (tableAt == 0 || t < tableAt)) namesLast = t;
+  }
+  // The phase runs inside the sweep's last tick and ends, after its last probe, with the
+  // probe's 20 ms and the phase's own 500 ms for late answers (no subnet lines here);
+  // the closing delay follows.
+  const int64_t namesEnd = namesLast == 0 ? 0 : namesLast + kNamePhaseTailUs;
+  const double namesSeconds = namesLast == 0 ? 0 : (namesEnd - sweepEnd) / 1e6;
+  const double closingSeconds = tableAt == 0 || namesLast == 0 ? 0 : (tableAt - namesEnd) / 1e6;
+  const double scanSeconds = tableAt == 0 || stamps.empty() ? 0 : (tableAt - stamps[0]) / 1e6;
+  const double estimatedPart = sweepSeconds + closingSeconds;
 
   // fping, on the same range from the same station.
   std::string fpingLine;
@@ -272,23 +315,28 @@ int main(int argc, char** argv) {
     fpingLine = "fping not installed";
   }
 
-  const double ratio = sweepSeconds / static_cast<double>(estimate);
+  const double ratio = estimatedPart / unrounded;
   std::printf("\n%-34s %s\n", "", "corv --scan");
   std::printf("%-34s %zu/%d (%zu stations in the table)\n", "found/expected", foundExpected, kResponders, found.size());
   std::printf("%-34s %d of %d addresses (%zu asked)\n", "ARP requests of the sweep", probes, count - 1,
               recorder.Targets());
   std::printf("%-34s %.3f s (%.2f ms per address)\n", "sweep wall time", sweepSeconds,
               probes > 1 ? (stamps[end] - stamps[0]) / 1e3 / (probes - 1) : 0.0);
+  std::printf("%-34s %.3f s for %zu stations (its last probe + 0.52 s)\n", "name and echo phase", namesSeconds,
+              found.size());
+  std::printf("%-34s %.3f s\n", "closing delay, to the table", closingSeconds);
+  std::printf("%-34s %.3f s\n", "scan, first request to table", scanSeconds);
   std::printf("%-34s %llu s (%s; %.3f s unrounded)\n", "range caption's estimate",
               static_cast<unsigned long long>(estimate), ScanDurationText(estimate).c_str(), unrounded);
-  std::printf("%-34s %.3f (unrounded: %.3f)\n", "sweep / estimate", ratio, sweepSeconds / unrounded);
+  std::printf("%-34s %.3f s; / estimate unrounded %.3f, shown %.3f\n", "sweep + closing delay", estimatedPart, ratio,
+              estimatedPart / static_cast<double>(estimate));
   std::printf("%-34s %.2f s (start-up, sweep, names and echoes of %zu stations, closing)\n", "corv start to exit",
               corvSeconds, found.size());
   std::printf("%-34s %s\n", "fping, same range, same run", fpingLine.c_str());
 
   const bool allFound = foundExpected == static_cast<std::size_t>(kResponders);
   const bool inTime = std::fabs(ratio - 1.0) <= kTolerance;
-  std::printf("\ntarget: every responder found: %s; sweep within %.0f %% of the estimate: %s\n",
+  std::printf("\ntarget: every responder found: %s; sweep + closing delay within %.0f %% of the estimate: %s\n",
               allFound ? "yes" : "NO", kTolerance * 100, inTime ? "yes" : "NO");
   std::filesystem::remove_all(dir);
   return allFound && inTime ? 0 : 1;

@@ -184,7 +184,7 @@ void CorvProgram::CreateAddressScanner() {
 // The filter ticks rows of the scanner's table; the scanner's "Select by Filtering"
 // opens it.
 void CorvProgram::CreateClientFilter() {
-  clientFilter_ = std::make_unique<TFormFilterForSelectingClients>(services_, *addressScan_, folders_.ConfigDir);
+  clientFilter_ = std::make_unique<TFormFilterForSelectingClients>(*addressScan_, folders_.ConfigDir);
   scannerProgram_->SetClientFilter(clientFilter_.get());
 }
 

@@ -309,8 +309,9 @@ class TFormAddressScan final : public Form, public TScannerPort {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The runner's view of the scanner: its window, its automatic scan; the sequence
-// generator is not there yet and opens nothing.
+// The runner's view of the scanner: its window and its automatic scan. The sequence
+// generator is the program's, not the scanner's (TCorvRunnerWindows opens it), so this
+// half opens nothing for it.
 class TScannerWindowLink final : public TScannerWindowPort {
  public:
   explicit TScannerWindowLink(TFormAddressScan& scanner) : scanner_(scanner) {}

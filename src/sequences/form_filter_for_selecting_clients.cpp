@@ -10,8 +10,7 @@
 
 namespace corv {
 
-TFormFilterForSelectingClients::TFormFilterForSelectingClients(const Services& services, TFormAddressScan& scanner,
-                                                               std::string configDir)
+TFormFilterForSelectingClients::TFormFilterForSelectingClients(TFormAddressScan& scanner, std::string configDir)
     : Form("FormFilterForSelectingClients", kCaption),
       CheckBoxSelectByName(*this, "CheckBoxSelectByName", "Clients which names", true),
       MemoSelectByName(*this, "MemoSelectByName"),
@@ -23,7 +22,6 @@ TFormFilterForSelectingClients::TFormFilterForSelectingClients(const Services& s
       BtnSelectAll(*this, "BtnSelectAll", "Select All"),
       BtnOk(*this, "BtnOk", "Ok"),
       BtnHelp(*this, "BtnHelp", "&Help"),
-      services_(services),
       scanner_(scanner),
       configDir_(std::move(configDir)) {
   SetHelpAnchor("#SelectEchoClients");

@@ -13,7 +13,6 @@
 
 #include "common/controls.h"
 #include "common/form.h"
-#include "common/services.h"
 #include "sequences/form_address_scan.h"
 
 namespace corv {
@@ -24,7 +23,7 @@ class TFormFilterForSelectingClients final : public Form {
   static constexpr const char* kFiltersFileName = "FiltersForClientSelection.txt";
 
   // configDir ends with "/". The scanner must outlive the window.
-  TFormFilterForSelectingClients(const Services& services, TFormAddressScan& scanner, std::string configDir);
+  TFormFilterForSelectingClients(TFormAddressScan& scanner, std::string configDir);
 
   // --- Controls ---
   CheckBox CheckBoxSelectByName;
@@ -67,7 +66,6 @@ class TFormFilterForSelectingClients final : public Form {
   void LoadFilters();
   void FillNetworkChoice();
 
-  Services services_;
   TFormAddressScan& scanner_;
   std::string configDir_;
 };

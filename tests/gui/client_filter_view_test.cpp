@@ -26,7 +26,7 @@ class ClientFilterViewTest : public ScannerTest {
  protected:
   void SetUp() override {
     ScannerTest::SetUp();
-    filter_ = std::make_unique<TFormFilterForSelectingClients>(services_, Scanner(), folders_.ConfigDir);
+    filter_ = std::make_unique<TFormFilterForSelectingClients>(Scanner(), folders_.ConfigDir);
     view_ = std::make_unique<FormFilterForSelectingClientsView>(*filter_);
   }
   void TearDown() override {

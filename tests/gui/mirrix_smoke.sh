@@ -54,10 +54,12 @@ pid=$!
 wait_for_line "$home/MIRRIX_LOG.TXT" "Corvameter UDP Echo program started."
 grep -q "Echo started on port $port" "$home/MIRRIX_LOG.TXT" || { echo "GO did not start echoing"; exit 1; }
 test "$(exchange "$port")" = echoed
-# The display tick puts the count into the title of the minimized window.
+# The display tick puts the count into the title of the minimized window. Other tests'
+# windows come and go on the same display: a walk of the tree that meets one vanishing
+# fails ("BadWindow") and is tried again.
 window=""
 for _ in $(seq 1 50); do
-  window=$(xwininfo -root -tree | awk '/"Echoed:1"/ {print $1; exit}')
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Echoed:1"/ {print $1; exit}') || window=""
   [ -n "$window" ] && break
   sleep 0.1
 done

@@ -51,19 +51,16 @@ class ScanCliLab : public LabTest {
     return corv.Stop();
   }
   // What Debian's Python reads of the JSON array on standard output: one line per
-  // station, "Address Mac PingEcho UdpPort1", sorted. A's own address is left out: the
-  // capture also sees A's kernel answer B's ARP requests, and the scanner lists whatever
-  // answered.
+  // station, "Address Mac PingEcho UdpPort1", sorted. A's own address must not be among
+  // them, although the capture also sees A's kernel answer B's ARP requests.
   std::string PythonReads() {
     WriteFile(TempPath("read.py"),
               "import json, sys\n"
               "rows = json.load(open(sys.argv[1]))\n"
               "for r in sorted(rows, key=lambda r: r['Address']):\n"
-              "    if r['Address'] != sys.argv[2]:\n"
-              "        print(r['Address'], r['Mac'], r['PingEcho'], r['UdpPort1'])\n");
+              "    print(r['Address'], r['Mac'], r['PingEcho'], r['UdpPort1'])\n");
     std::string printed;
-    const int status =
-        RunProgram({"/usr/bin/python3", TempPath("read.py"), TempPath("corv.out"), IpToText(A().Ip)}, &printed);
+    const int status = RunProgram({"/usr/bin/python3", TempPath("read.py"), TempPath("corv.out")}, &printed);
     return status == 0 ? printed : "python3 could not read it: " + ReadFile(TempPath("corv.out"));
   }
   std::string Expected(const std::vector<int>& lasts, bool ping = true) const {

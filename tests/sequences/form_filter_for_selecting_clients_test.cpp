@@ -29,7 +29,7 @@ class ClientFilterTest : public ScannerTest {
     ScannerTest::TearDown();
   }
   std::unique_ptr<TFormFilterForSelectingClients> NewFilter() {
-    return std::make_unique<TFormFilterForSelectingClients>(services_, Scanner(), folders_.ConfigDir);
+    return std::make_unique<TFormFilterForSelectingClients>(Scanner(), folders_.ConfigDir);
   }
   // Five stations that all answer ping; only the printer is ticked.
   void LoadStations() {
