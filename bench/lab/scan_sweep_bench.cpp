@@ -53,6 +53,7 @@
 #include "lab_process.h"
 #include "packet/snoop.h"
 #include "sequences/form_address_scan.h"
+#include "station_watch.h"
 
 namespace {
 
@@ -128,25 +129,6 @@ class TArpRecorder final : public TCaptureHandler {
   std::vector<int64_t> stamps_;
   std::vector<int64_t> others_;
   std::set<std::string> targets_;
-};
-
-// A capture of its own on the only adapter of a station's namespace.
-class TWatch {
- public:
-  TWatch(const Services& services, const TLabStation& station, TCaptureHandler& handler) {
-    TNetnsScope in(station.Namespace);  // the snoop lists the adapters of the station
-    snoop_ = std::make_unique<TSnoop>(services);
-    snoop_->SetThreadSafe(false);
-    snoop_->SetAdapterIndex(0);
-    snoop_->SetOnCapture(&handler);
-    snoop_->Open();
-  }
-  ~TWatch() { snoop_->Close(); }
-  bool Ok() const { return snoop_->Active(); }
-  std::string Error() const { return snoop_->LastError(); }
-
- private:
-  std::unique_ptr<TSnoop> snoop_;
 };
 
 // The addresses a JSON array of stations names.

@@ -63,6 +63,7 @@
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
 #include "single_station.h"
+#include "station_watch.h"
 
 namespace {
 
@@ -136,31 +137,6 @@ class TTee final : public TCaptureHandler {
 
  private:
   std::vector<TCaptureHandler*> handlers_;
-};
-
-// A capture of its own on the only adapter of a station's namespace.
-class TWatch {
- public:
-  TWatch(const Services& services, const TLabStation& station, TCaptureHandler& handler) {
-    TNetnsScope in(station.Namespace);  // the snoop lists the adapters of the station
-    snoop_ = std::make_unique<TSnoop>(services);
-    snoop_->SetThreadSafe(false);
-    snoop_->SetAdapterIndex(0);
-    snoop_->SetOnCapture(&handler);
-    snoop_->Open();
-  }
-  ~TWatch() { snoop_->Close(); }
-  bool Ok() const { return snoop_->Active(); }
-  std::string Error() const { return snoop_->LastError(); }
-  // Frames the kernel dropped because the capture buffer was full, since the open.
-  uint32_t KernelDrops() const {
-    uint32_t received = 0, dropped = 0;
-    snoop_->CaptureStatistics(received, dropped);
-    return dropped;
-  }
-
- private:
-  std::unique_ptr<TSnoop> snoop_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -74,6 +74,7 @@
 #include "single/receiver_port.h"
 #include "single/sender_port.h"
 #include "single_station.h"
+#include "station_watch.h"
 
 namespace {
 
@@ -148,25 +149,6 @@ class TWireRecorder final : public TCaptureHandler {
   const TMacAddress b_;
   mutable std::mutex mutex_;
   std::vector<TWireFrame> frames_;
-};
-
-// A capture of its own on the only adapter of a station's namespace.
-class TWatch {
- public:
-  TWatch(const Services& services, const TLabStation& station, TCaptureHandler& handler) {
-    TNetnsScope in(station.Namespace);  // the snoop lists the adapters of the station
-    snoop_ = std::make_unique<TSnoop>(services);
-    snoop_->SetThreadSafe(false);
-    snoop_->SetAdapterIndex(0);
-    snoop_->SetOnCapture(&handler);
-    snoop_->Open();
-  }
-  ~TWatch() { snoop_->Close(); }
-  bool Ok() const { return snoop_->Active(); }
-  std::string Error() const { return snoop_->LastError(); }
-
- private:
-  std::unique_ptr<TSnoop> snoop_;
 };
 
 // One test of the sequence on the wire.

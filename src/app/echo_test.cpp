@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/text.h"
 #include "frames/eth_addr.h"
 #include "results/graph_windows.h"
 #include "single/single_tests.h"
@@ -26,28 +27,6 @@ const char* TypeName(int index) {
     case 1: return "ping";
     default: return "udp";
   }
-}
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);  // UTF-8 passes as it is
-        }
-    }
-  }
-  return out + "\"";
 }
 
 std::string JsonNumber(double value) {

@@ -47,8 +47,4 @@ std::string ScanTableLines(const TScanTable& table, int port1, int port2);
 // (the ports the scan used). Ends with a line break.
 std::string ScanTableJson(const TScanTable& table, int port1, int port2);
 
-// text as a JSON string with its quotes: control characters, quote and backslash are
-// escaped; valid UTF-8 stays as it is and every other byte is read as Latin-1.
-std::string JsonString(std::string_view text);
-
 }  // namespace corv

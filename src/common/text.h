@@ -15,6 +15,13 @@ std::size_t Utf8Length(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // Reads single-byte Western text (Latin-1) as UTF-8.
 std::string Latin1ToUtf8(std::string_view text);
+// The length of the valid UTF-8 sequence at text[at] (overlong forms, surrogates and
+// code points above U+10FFFF are not valid); 0 when there is none.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at);
+// text as a JSON string with its quotes: control characters, quote and backslash are
+// escaped; valid UTF-8 stays as it is and every other byte is read as Latin-1, so that
+// text from the network or a file always gives valid JSON.
+std::string JsonString(std::string_view text);
 
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);

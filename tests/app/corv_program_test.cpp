@@ -170,6 +170,16 @@ class CorvProgramTest : public ServicesTest {
                                          ui_);
   }
   std::string Detailed() { return ReadFile(folders_.ProgramDir + "Corvameter.LOG"); }
+  // A program whose scanner reaches only the fake network side given, started with its
+  // windows and with the loopback measurement already known.
+  std::unique_ptr<CorvProgram> StartWithScannerNetwork(FakeScannerNetwork& network) {
+    auto program =
+        std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{{}, false, "", nullptr, &network}, ui_);
+    program->CreateWindows();
+    program->FormShow();
+    program->ConfForm().MaxDelayWithNetworkCard = 1;
+    return program;
+  }
 
   ProgramFolders folders_;
   OneDocumentDesktop desktop_;
@@ -347,11 +357,7 @@ TEST_F(CorvProgramTest, NetworkTestsOpensTheRunnersWindowWiredToTheOtherWindows)
 // a fake one: nothing reaches a network.
 TEST_F(CorvProgramTest, TheMainWindowAndTheRunnerOpenTheAddressScanner) {
   FakeScannerNetwork network;
-  auto program =
-      std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{{}, false, "", nullptr, &network}, ui_);
-  program->CreateWindows();
-  program->FormShow();
-  program->ConfForm().MaxDelayWithNetworkCard = 1;
+  auto program = StartWithScannerNetwork(network);
   TFormCorvameterMain& w = program->MainForm();
   TFormAddressScan& scanner = program->AddressScanForm();
   TFormProfileMode& runner = program->ProfileModeForm();
@@ -403,11 +409,7 @@ TEST_F(CorvProgramTest, TheMainWindowAndTheRunnerOpenTheAddressScanner) {
 TEST_F(CorvProgramTest, TheRunnerOpensTheGeneratorWhoseSequenceItThenHolds) {
   WriteFile(folders_.ConfigDir + "AddrListPingTestOk.txt", "PC-A(10.0.0.20)\r\n10.0.0.21\r\n");
   FakeScannerNetwork network;
-  auto program =
-      std::make_unique<CorvProgram>(services_, desktop_, folders_, CorvStart{{}, false, "", nullptr, &network}, ui_);
-  program->CreateWindows();
-  program->FormShow();
-  program->ConfForm().MaxDelayWithNetworkCard = 1;
+  auto program = StartWithScannerNetwork(network);
   TFormProfileMode& runner = program->ProfileModeForm();
   TFormGenerateProfile& generator = program->GenerateProfileForm();
   TFormAddressScan& scanner = program->AddressScanForm();

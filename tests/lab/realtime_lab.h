@@ -16,17 +16,22 @@
 
 namespace corv::lab {
 
+// The Qt application that QtScheduler's timers and the main loop need, made once per
+// test process.
+inline void EnsureCoreApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "corv_tests_lab";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+}
+
 class RealTimeLabTest : public LabTest {
  protected:
   void SetUp() override {
     LabTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (QCoreApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "corv_tests_lab";
-      static char* argv[] = {name, nullptr};
-      static QCoreApplication app(argc, argv);
-    }
+    EnsureCoreApplication();
     scheduler_ = std::make_unique<QtScheduler>();
     realTime_.emplace(Services{clock_, *scheduler_, dialogs_, browser_});
   }

@@ -10,7 +10,6 @@
 // in S's namespace.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +36,7 @@
 #include "lab_process.h"
 #include "packet/held_udp_ports.h"
 #include "packet/snoop.h"
+#include "realtime_lab.h"
 #include "results/program_log.h"
 #include "scan_lab.h"
 #include "sequences/form_address_scan.h"
@@ -268,12 +268,7 @@ class ScannerLab : public corv::testing::ServicesTest {
     ServicesTest::SetUp();
     if (!IsRoot()) GTEST_SKIP() << SkipReason();
     if (ProgramBinDir().empty()) GTEST_SKIP() << "this build has no programs (CORV_BUILD_GUI=OFF)";
-    if (QCoreApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "corv_tests_lab";
-      static char* argv[] = {name, nullptr};
-      static QCoreApplication app(argc, argv);
-    }
+    EnsureCoreApplication();
     scheduler_ = std::make_unique<QtScheduler>();
     realTime_.emplace(Services{clock_, *scheduler_, dialogs_, browser_});
     fs::create_directories(TempPath("lab"));
