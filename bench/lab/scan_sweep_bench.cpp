@@ -49,11 +49,11 @@
 
 #include "bench_services.h"
 #include "frames/eth_addr.h"
+#include "lab_bench.h"
 #include "lab_net.h"
 #include "lab_process.h"
 #include "packet/snoop.h"
 #include "sequences/form_address_scan.h"
-#include "station_watch.h"
 
 namespace {
 
@@ -82,12 +82,6 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The wall clock in microseconds, as the capture stamps its frames.
-int64_t WallMicroseconds() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 // The ARP requests A puts on the wire, and the time stamps of the frames from A that are

@@ -56,6 +56,7 @@
 #include "common/headless_dialogs.h"
 #include "common/qt/qt_scheduler.h"
 #include "common/services.h"
+#include "lab_bench.h"
 #include "lab_net.h"
 #include "lab_process.h"
 #include "packet/snoop.h"
@@ -63,7 +64,6 @@
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
 #include "single_station.h"
-#include "station_watch.h"
 
 namespace {
 
@@ -706,13 +706,6 @@ class TCpuLatencyRequest {
   int fd_ = -1;
 };
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 void PrintTable(const std::vector<TPacing>& pacing, const std::vector<std::string>& notes, const TStreams& streams,
                 const TRate& rate, int seconds) {
   std::printf("\n1. Pacing: raw %d-byte frames every 20 ms, A -> B, %d s per run, captured in B\n", kPacingLength,
@@ -812,12 +805,8 @@ int main(int argc, char** argv) {
   if (argc > 1) corv = argv[1];
 
   QApplication app(argc, argv);
-  SystemClock clock;
-  QtScheduler scheduler;
-  const auto sink = [](MsgIcon, const std::string& line) { std::fprintf(stderr, "[dialog] %s\n", line.c_str()); };
-  HeadlessDialogs dialogs(sink);
-  HeadlessBrowser browser(sink);
-  const Services services{clock, scheduler, dialogs, browser};
+  TLabBenchServices bench;
+  const Services& services = bench.services;
 
   std::string error;
   auto lab = TLabNetwork::Create(error);

@@ -53,6 +53,7 @@
 #include "common/services.h"
 #include "config/form_conf.h"
 #include "frames/test_frame.h"
+#include "lab_bench.h"
 #include "lab_net.h"
 #include "lab_process.h"
 #include "packet/snoop.h"
@@ -74,7 +75,6 @@
 #include "single/receiver_port.h"
 #include "single/sender_port.h"
 #include "single_station.h"
-#include "station_watch.h"
 
 namespace {
 
@@ -88,13 +88,6 @@ constexpr const char* kTestType = "G.711 (20ms)";
 constexpr int kPacketLength = 207;
 constexpr int kDelayMs = 20;
 constexpr const char* kSequenceName = "GapBench";
-
-// Wall-clock microseconds: the clock the capture stamps its frames with, so that the
-// runner's steps and the frames on the wire lie on one time line.
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // ---------------------------------------------------------------------------------------
 // The wire, as B captures it
@@ -225,15 +218,15 @@ class TTimedSender final : public TSenderPort {
   TSenderTestSetup TestSetup() const override { return inner_.TestSetup(); }
   bool StartSending() override {
     steps_.AdapterOpenAtStart.push_back(access_.AdapterOpen());
-    steps_.StartBegin.push_back(NowUs());
+    steps_.StartBegin.push_back(WallMicroseconds());
     const bool started = inner_.StartSending();
-    steps_.StartEnd.push_back(NowUs());
+    steps_.StartEnd.push_back(WallMicroseconds());
     return started;
   }
   void StopSending() override {
-    steps_.StopBegin.push_back(NowUs());
+    steps_.StopBegin.push_back(WallMicroseconds());
     inner_.StopSending();
-    steps_.SenderStopped.push_back(NowUs());
+    steps_.SenderStopped.push_back(WallMicroseconds());
   }
   bool SenderRunning() const override { return inner_.SenderRunning(); }
   const std::string& LastSenderError() const override { return inner_.LastSenderError(); }
@@ -260,7 +253,7 @@ class TTimedReceiver final : public TReceiverPort {
   void StartReceiving() override { inner_.StartReceiving(); }
   void StopReceiving() override {
     inner_.StopReceiving();
-    steps_.ReceiverStopped.push_back(NowUs());
+    steps_.ReceiverStopped.push_back(WallMicroseconds());
   }
   bool Running() const override { return inner_.Running(); }
   const TReceiverStats& Stats() const override { return inner_.Stats(); }
@@ -315,9 +308,9 @@ class TFilledResults final : public TResultsPort {
   std::string GetResultsFileName() const override { return window_.GetResultsFileName(); }
   bool SaveResults() override { return window_.SaveResults(); }
   bool SaveTempResults() override {
-    steps_.SaveBegin.push_back(NowUs());
+    steps_.SaveBegin.push_back(WallMicroseconds());
     const bool saved = window_.SaveTempResults();
-    steps_.SaveEnd.push_back(NowUs());
+    steps_.SaveEnd.push_back(WallMicroseconds());
     if (!saved) ++SaveFailures;
     return saved;
   }
@@ -844,13 +837,6 @@ void PrintRun(const TRun& r) {
   if (!r.Error.empty()) std::printf("   (no verdict stands: the run failed)\n");
 }
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -878,12 +864,8 @@ int main(int argc, char** argv) {
   }
 
   QCoreApplication app(argc, argv);
-  SystemClock clock;
-  QtScheduler scheduler;
-  const auto sink = [](MsgIcon, const std::string& line) { std::fprintf(stderr, "[dialog] %s\n", line.c_str()); };
-  HeadlessDialogs dialogs(sink);
-  HeadlessBrowser browser(sink);
-  const Services services{clock, scheduler, dialogs, browser};
+  TLabBenchServices bench;
+  const Services& services = bench.services;
 
   std::string error;
   auto lab = TLabNetwork::Create(error);

@@ -1,11 +1,14 @@
 #pragma once
 // A capture callback for lab tests: keeps a copy of every frame it is handed, with the
-// thread it ran on. Thread-safe.
+// thread it ran on. Thread-safe. And a capture of a station's interface that keeps them.
+#include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "lab_net.h"
 #include "packet/snoop.h"
 
 namespace corv::lab {
@@ -46,6 +49,32 @@ class TCaptureRecorder final : public TCaptureHandler {
  private:
   mutable std::mutex mutex_;
   std::vector<Frame> frames_;
+};
+
+// A capture of every frame an interface of a namespace sees, from construction to Stop.
+class TStationCapture {
+ public:
+  TStationCapture(const Services& services, const TLabStation& station) {
+    TNetnsScope in(station.Namespace);
+    snoop_ = std::make_unique<TSnoop>(services);
+    snoop_->SetThreadSafe(false);
+    snoop_->SetAdapterName(station.Interface);
+    snoop_->SetOnCapture(&recorder_);
+    snoop_->Open();
+  }
+  ~TStationCapture() { Stop(); }
+  TStationCapture(const TStationCapture&) = delete;
+  TStationCapture& operator=(const TStationCapture&) = delete;
+  bool Active() const { return snoop_->Active(); }
+  std::string LastError() const { return snoop_->LastError(); }
+  void Stop() {
+    if (snoop_->Active()) snoop_->Close();
+  }
+  std::vector<TCaptureRecorder::Frame> Frames() const { return recorder_.Frames(); }
+
+ private:
+  TCaptureRecorder recorder_;
+  std::unique_ptr<TSnoop> snoop_;
 };
 
 }  // namespace corv::lab

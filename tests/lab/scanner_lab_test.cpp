@@ -134,29 +134,6 @@ class TGeneratorRunner final : public TGenerateProfileRunnerPort {
   std::string Name;
 };
 
-// Every frame S's interface sees while it lives.
-class TCaptureAtS {
- public:
-  TCaptureAtS(const Services& services, const TLabStation& s) {
-    TNetnsScope in(s.Namespace);
-    snoop_ = std::make_unique<TSnoop>(services);
-    snoop_->SetThreadSafe(false);
-    snoop_->SetAdapterName(s.Interface);
-    snoop_->SetOnCapture(&recorder_);
-    snoop_->Open();
-  }
-  ~TCaptureAtS() { Stop(); }
-  bool Active() const { return snoop_->Active(); }
-  void Stop() {
-    if (snoop_->Active()) snoop_->Close();
-  }
-  std::vector<TCaptureRecorder::Frame> Frames() const { return recorder_.Frames(); }
-
- private:
-  TCaptureRecorder recorder_;
-  std::unique_ptr<TSnoop> snoop_;
-};
-
 bool IsIpv4(std::span<const uint8_t> f) {
   return f.size() >= 42 && f[12] == 0x08 && f[13] == 0x00;
 }
@@ -310,7 +287,7 @@ class ScannerLab : public corv::testing::ServicesTest {
 
   // A capture on S and S's count of ICMP unreachables sent, from before the scan.
   void StartWatchingS() {
-    capture_ = std::make_unique<TCaptureAtS>(*realTime_, lab_->S());
+    capture_ = std::make_unique<TStationCapture>(*realTime_, lab_->S());
     ASSERT_TRUE(capture_->Active());
     unreachablesBefore_ = lab_->SIcmpCounter("OutDestUnreachs");
     ASSERT_GE(unreachablesBefore_, 0);
@@ -456,7 +433,7 @@ class ScannerLab : public corv::testing::ServicesTest {
   std::optional<Services> realTime_;
   std::unique_ptr<TScanLab> lab_;
   std::vector<TScanTruth> truth_;
-  std::unique_ptr<TCaptureAtS> capture_;
+  std::unique_ptr<TStationCapture> capture_;
   long long unreachablesBefore_ = -1;
 };
 

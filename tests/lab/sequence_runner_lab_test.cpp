@@ -147,30 +147,6 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
-// A capture of every frame an interface of a namespace sees, from construction to Stop.
-class TFarSideCapture {
- public:
-  TFarSideCapture(const Services& services, const TLabStation& station) {
-    TNetnsScope in(station.Namespace);
-    snoop_ = std::make_unique<TSnoop>(services);
-    snoop_->SetThreadSafe(false);
-    snoop_->SetAdapterName(station.Interface);
-    snoop_->SetOnCapture(&recorder_);
-    snoop_->Open();
-  }
-  ~TFarSideCapture() { Stop(); }
-  bool Active() const { return snoop_->Active(); }
-  std::string LastError() const { return snoop_->LastError(); }
-  void Stop() {
-    if (snoop_->Active()) snoop_->Close();
-  }
-  std::vector<TCaptureRecorder::Frame> Frames() const { return recorder_.Frames(); }
-
- private:
-  TCaptureRecorder recorder_;
-  std::unique_ptr<TSnoop> snoop_;
-};
-
 class SequenceRunnerLab : public corv::testing::ServicesTest {
  protected:
   void SetUp() override {
@@ -276,7 +252,7 @@ TEST_F(SequenceRunnerLab, IcmpUdpAndMacTestsRunUnattendedAndLoseExactlyWhatMirri
   StartB(kDropPercentage);
   StartC();
   if (HasFatalFailure()) return;
-  TFarSideCapture atB(services_, B());
+  TStationCapture atB(services_, B());
   ASSERT_TRUE(atB.Active()) << atB.LastError();
 
   const std::string sequence =
@@ -463,7 +439,7 @@ TEST_F(SequenceRunnerLab, AMissingSequenceFileEndsWithThreeAndTheReasonOnStandar
 // checks the shape on the wire, not the pacing's precision on a busy machine.
 TEST_F(SequenceRunnerLab, TwelveSimulatedConnectionsLeaveAsBurstsOfTwelve) {
   ASSERT_EQ(RunProgram({"ip", "netns", "exec", B().Namespace, "sysctl", "-qw", "net.ipv4.icmp_echo_ignore_all=0"}), 0);
-  TFarSideCapture atB(services_, B());
+  TStationCapture atB(services_, B());
   ASSERT_TRUE(atB.Active()) << atB.LastError();
   const std::string sequence =
       WriteSequence("Bursts.nts", {{IpToText(B().Ip), "ICMP", "G.711 (30ms)", "332", "30", "3", "5", "12", "0", " "}});
