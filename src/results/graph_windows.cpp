@@ -109,6 +109,19 @@ bool TGraphWindow::SaveChartAsBitmap(const std::string& fileName, std::string& e
   return painter_->SaveChartAsBitmap(*this, chart_.ChartName(), fileName, error);
 }
 
+bool TGraphWindow::SaveOverviewPicture(const std::string& fileName, bool gif, std::string& error) {
+  const int perPage = chart_.PointsPerPage();
+  const int page = chart_.Page();
+  chart_.SetPointsPerPage(std::max<int>(1, static_cast<int>(chart_.PointCount())));
+  chart_.SetPage(1);
+  UpdatePageInfo();
+  const bool saved = gif ? SaveGraphPageAsGif(fileName, error) : SaveGraphPageAsBitmap(fileName, error);
+  chart_.SetPointsPerPage(perPage);
+  chart_.SetPage(page);
+  UpdatePageInfo();
+  return saved;
+}
+
 void TGraphWindow::SetPorts(const TGraphPorts& ports) {
   receiver_ = ports.Receiver != nullptr ? ports.Receiver : &none_;
   conf_ = ports.Conf != nullptr ? ports.Conf : &none_;

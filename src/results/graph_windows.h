@@ -69,6 +69,9 @@ class TGraphWindow : public Form {
   // The chart as it shows the current page as a Windows bitmap (the window stays as it is).
   bool SaveGraphPageAsBitmap(const std::string& fileName, std::string& error);
   bool SaveChartAsBitmap(const std::string& fileName, std::string& error);
+  // The whole test on one picture (every point of the series on a single page), as a GIF
+  // or a bitmap as above; the window's paging is the same afterwards.
+  bool SaveOverviewPicture(const std::string& fileName, bool gif, std::string& error);
 
  protected:
   // Step 1 of every add: false while all graphics are disabled.
