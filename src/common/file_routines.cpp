@@ -218,4 +218,14 @@ std::string ReadWholeFile(const std::string& path) {
   return ReadWholeFileChecked(path).Content;
 }
 
+std::string SafeFileName(std::string_view name) {
+  std::string safe(name);
+  for (char& c : safe) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  if (safe == "." || safe == "..") safe = "_";
+  return safe;
+}
+
 }  // namespace corv

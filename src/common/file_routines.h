@@ -97,6 +97,11 @@ struct FileTimes {
 // (times untouched) when the times cannot be read.
 bool GetFileTimes(const std::string& path, FileTimes& times);
 
+// A name from outside (the network, a client's address) as one file name: it may name
+// no folder and no parent, so every separator and control character becomes "_", and
+// "." or ".." becomes "_".
+std::string SafeFileName(std::string_view name);
+
 // A path written with "\" as the separator (from a setting, a pattern, a file of the
 // system) with every "\" turned into "/".
 std::string NativePath(std::string_view path);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/file_routines.h"
 #include "common/help.h"
 #include "config/form_conf.h"
 #include "frames/test_frame.h"
@@ -19,18 +20,6 @@ namespace {
 
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
-}
-
-// A transfer name comes from the network: it may name no folder and no parent, so every
-// separator and control character becomes "_", and "." or ".." becomes "_".
-std::string SafeFileName(std::string_view name) {
-  std::string safe(name);
-  for (char& c : safe) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
-  }
-  if (safe == "." || safe == "..") safe = "_";
-  return safe;
 }
 
 // The name with its extension (from the last ".") replaced by ".NNN".
