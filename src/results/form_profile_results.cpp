@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "results/html_pages.h"
 #include "results/result_file_names.h"
 
 namespace corv {
@@ -258,7 +259,7 @@ bool TFormProfileResults::EditCell(int column, int row, const std::string& text)
 void TFormProfileResults::AnchorClick(const std::string& href) {
   if (href.empty()) return;
   const bool absolute = href[0] == '/' || href.find("://") != std::string::npos || href.rfind("mailto:", 0) == 0;
-  services_.browser.Open(absolute ? href : FolderPart(Files.GetResultsFileName()) + href);
+  services_.browser.Open(absolute ? href : FolderPart(Files.GetResultsFileName()) + DecodeRelativeLink(href));
 }
 
 // --- TResultsPort -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "common/file_routines.h"
 #include "common/ini_file.h"
 #include "common/text.h"
+#include "results/html_pages.h"
 #include "results/log_entry_type.h"
 #include "results/program_log.h"
 #include "results/result_csv.h"
@@ -139,15 +140,20 @@ std::string TResultFiles::GetLastResultsFileName() const {
   return corv::GetLastResultsFileName(settings_);
 }
 
-std::string TResultFiles::ResultsPageHtml() {
+std::string TResultFiles::ResultsPageHtml(const std::vector<std::string>& headerLines) {
   const TResultInfo& info = table_.Info;
   std::string page =
       "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\r\n"
       "<TITLE>Corvameter Profile Results</TITLE>\r\n</HEAD>\r\n<BODY>\r\n";
   page += "<CENTER><SMALL><I>" + productLine_ + "</I></SMALL></CENTER>\r<hr>";
-  page += "<B> Customername: " + info.CustomerName + "</B> <BR>\r";
-  page += "<B> Test Time: " + info.TestTimeRange + "</B> <BR> \r";
-  page += "<B> Name of Test-Sequence: " + info.SequenceName + "</B> <P>\r\n";
+  // The report's header is the user's own markup.
+  if (!headerLines.empty()) {
+    for (const std::string& line : headerLines) page += line + "\r";
+    page += "<hr>\r";
+  }
+  page += "<B> Customername: " + HtmlText(info.CustomerName) + "</B> <BR>\r";
+  page += "<B> Test Time: " + HtmlText(info.TestTimeRange) + "</B> <BR> \r";
+  page += "<B> Name of Test-Sequence: " + HtmlText(info.SequenceName) + "</B> <P>\r\n";
   page += "<TABLE WIDTH=\"100%\" BORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"2\">\r\n";
   const TResultColumnSet& shown = table_.ShownColumns();
   for (int r = 0; r < table_.RowCount(); ++r) {
@@ -156,7 +162,7 @@ std::string TResultFiles::ResultsPageHtml() {
       if (!shown[c]) continue;
       const TResultColour colour = table_.GetResultCellColour(r, c);
       page += colour ? "<TD BGCOLOR=\"#" + HexColour(*colour) + "\">" : std::string("<TD>");
-      page += table_.Cell(c, r);
+      page += r == 0 ? ResultHeaderHtml(table_.Cell(c, r)) : ResultCellHtml(table_.Cell(c, r));
       page += "</TD>";
     }
     page += "</TR>\r\n";
@@ -164,7 +170,7 @@ std::string TResultFiles::ResultsPageHtml() {
   page += "</TABLE>\r\n";
   if (settings_.SaveDetailsInHTMLResults && log_.Lines().size() >= 2) {
     page += "<P> <H2>Details:</H2><P>\r<pre>\r";
-    for (const std::string& line : log_.Lines()) page += line + "\r";
+    for (const std::string& line : log_.Lines()) page += HtmlText(line) + "\r";
     page += "</pre>\r\n";
   }
   page += "</BODY>\r\n</HTML>\r\n";
@@ -198,13 +204,14 @@ std::string TResultFiles::ResultsPlainText() const {
   return text;
 }
 
-bool TResultFiles::SaveResultsHtml(const std::string& path, std::string& error) {
+bool TResultFiles::SaveResultsHtml(const std::string& path, std::string& error,
+                                   const std::vector<std::string>& headerLines) {
   if (!MakeFolderOf(path)) {
     error = "Cannot create directory for saving HTML results: \"" + FolderPart(path) + "\"";
     LogMessage(TLogEntryType::Prg_Error, "", error);
     return false;
   }
-  return WriteFileAtomic(path, ResultsPageHtml(), error);
+  return WriteFileAtomic(path, ResultsPageHtml(headerLines), error);
 }
 
 bool TResultFiles::SaveResultsCsv(const std::string& path, std::string& error) {

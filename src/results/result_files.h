@@ -46,13 +46,16 @@ class TResultFiles {
   std::string GetLastResultsFileName() const;
 
   // The contents as they are written. The page works out the colours of the shown
-  // columns, so a failed row's result text gets its failure marks.
-  std::string ResultsPageHtml();
+  // columns, so a failed row's result text gets its failure marks. headerLines (the
+  // report's header, the user's markup) go between the product line and the
+  // information, closed by a rule; the information and the cells are written as text
+  // (a cell's relative anchor stays a link).
+  std::string ResultsPageHtml(const std::vector<std::string>& headerLines = {});
   std::string ResultsPlainText() const;
 
   // Each false with an error text naming the file (the old file untouched). The page's
   // folder is created first; when that fails a Prg_Error entry is logged.
-  bool SaveResultsHtml(const std::string& path, std::string& error);
+  bool SaveResultsHtml(const std::string& path, std::string& error, const std::vector<std::string>& headerLines = {});
   // The CSV (extension ".CSV") and the INI side file (".INI") of a results file name.
   bool SaveResultsCsv(const std::string& path, std::string& error);
   bool SaveResultsText(const std::string& path, std::string& error);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/text.h"
+#include "results/html_pages.h"
 
 namespace corv {
 
@@ -469,8 +470,8 @@ std::string TResultTable::BuildSingleResultTableHtml(int row) {
     }
     const TResultColour colour = GetResultCellColour(row, c);
     const std::string attribute = colour ? "BGCOLOR=\"#" + HexColour(*colour) + "\"" : "";
-    html +=
-        "<tr> <td bgcolor=\"#ECE9D8\"> " + plain + "</td><td " + attribute + "> " + rows_[row][c] + "</td></tr>\r\n";
+    html += "<tr> <td bgcolor=\"#ECE9D8\"> " + ResultHeaderHtml(plain) + "</td><td " + attribute + "> " +
+            ResultCellHtml(rows_[row][c]) + "</td></tr>\r\n";
   }
   html += "</table>";
   return html;
