@@ -306,6 +306,7 @@ class TFilledResults final : public TResultsPort {
   void SetResultSummary(const std::string& text) override { window_.SetResultSummary(text); }
   void CalculateAverages() override { window_.CalculateAverages(); }
   std::string GetResultsFileName() const override { return window_.GetResultsFileName(); }
+  std::string CurrentRowTableHtml() override { return window_.CurrentRowTableHtml(); }
   bool SaveResults() override { return window_.SaveResults(); }
   bool SaveTempResults() override {
     steps_.SaveBegin.push_back(WallMicroseconds());

@@ -119,6 +119,7 @@ class TFormProfileResults final : public Form, public TResultsPort {
   void SetResultSummary(const std::string& text) override;
   void CalculateAverages() override;
   std::string GetResultsFileName() const override { return Files.GetResultsFileName(); }
+  std::string CurrentRowTableHtml() override { return Table.BuildSingleResultTableHtml(Table.SummaryRow() - 1); }
   bool SaveResults() override;
   bool SaveTempResults() override;
   bool SaveResultsLog() override { return Files.SaveResultsLog(); }

@@ -33,6 +33,8 @@ class TResultsPort {
   virtual void SetResultSummary(const std::string& text) = 0;
   virtual void CalculateAverages() = 0;
   virtual std::string GetResultsFileName() const = 0;
+  // The current row as the small table of its single-test page.
+  virtual std::string CurrentRowTableHtml() = 0;
   // The automatic saves; false when skipped or failed (already reported).
   virtual bool SaveResults() = 0;
   virtual bool SaveTempResults() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What the sequence runner reaches outside the single tests and the results table, one
-// small port each: the single-test page with its graphs, the export to the results
+// small port each: the single-test page with its graphs (TSingleTestPagePort, from the
+// results), the export to the results
 // database, the alarm mail, the address scanner and the sequence generator, the results
 // window as a window, the program around it (main window, settings window, log window,
 // the end of an unattended run), whoever follows the run test by test, and the free space
@@ -17,15 +18,9 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "results/single_test_page.h"
 
 namespace corv {
-
-// The page with graphs of the test just ended, linked from the client's cell of its row.
-class TSingleTestPagePort {
- public:
-  virtual ~TSingleTestPagePort() = default;
-  virtual void WriteSingleTestPage(const std::string& testDescription) = 0;
-};
 
 // One test as the results database keeps it.
 struct TDatabaseTestRecord {
@@ -151,7 +146,10 @@ class TNoRunnerPorts final : public TSingleTestPagePort,
                              public TScannerWindowPort,
                              public TSequenceReportPort {
  public:
-  void WriteSingleTestPage(const std::string&) override {}
+  std::string WriteSingleTestPage(const std::string&, const std::string&, const std::string&,
+                                  const TSingleTestPageOptions&, const std::string&) override {
+    return {};
+  }
   void ExportTestToDatabase(const TDatabaseTestRecord&) override {}
   void SendAlarmMail(const std::string&, const std::vector<std::string>&) override {}
   void ShowScanner() override {}

@@ -14,7 +14,9 @@
 #include "config/form_conf.h"
 #include "config/local_network.h"
 #include "frames/eth_addr.h"
+#include "results/html_pages.h"
 #include "results/program_log.h"
+#include "results/result_file_names.h"
 #include "sequences/sequence_file.h"
 #include "sequences/test_types.h"
 #include "single/capture_access.h"
@@ -715,11 +717,41 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
       record.MaxJitter = stats.MaxJitter;
       links_.Database->ExportTestToDatabase(record);
     }
-    if (test.WriteGraphics) links_.Page->WriteSingleTestPage(TestDescription);
+    if (test.WriteGraphics) WriteTestPage();
   }
   links_.ResultsWindow->UpdateResultsCommands(JudgedTestCount() > 0);
   ReportTest(test, shownText, stats);
   MemoryTrace("End write test results.");
+}
+
+void TSequenceRunner::WriteTestPage() {
+  TResultsPort& r = *links_.Results;
+  TFormConf& conf = *links_.Conf;
+  const std::string resultsPage = r.GetResultsFileName();
+  // The pages of a run lie in a folder beside its results page, named like it.
+  const std::string folder = ChangeFileExt(resultsPage, "");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) return;
+
+  const std::string client = r.GetResultCell(TResultRow::ClientAddress);
+  std::string endTime = TestEnd.TimeText();
+  std::replace(endTime.begin(), endTime.end(), ':', '_');
+  TSingleTestPageOptions options;
+  options.ReceivedPercentage = true;
+  options.ReceivedSequence = conf.CheckBoxAutoOpenMissingPacketGraphOnProfileStart.Checked();
+  options.PacketDelays = conf.CheckBoxAutoOpenDelayGraphOnProfileStart.Checked();
+  options.DelayPerInterval = true;
+  options.JitterPerInterval = true;
+  options.DelayDistribution = true;
+  options.JitterDistribution = true;
+  const std::string info = "Name of Test-Sequence: " + HtmlText(SequenceName()) +
+                           "<BR>\r\nCustomername: " + HtmlText(links_.ResultsWindow->CustomerName()) +
+                           "<BR>\r\nClient: " + HtmlText(client) + "<P>\r\n" + r.CurrentRowTableHtml();
+  const std::string page = links_.Page->WriteSingleTestPage(folder, SafeFileNamePart(client) + "-" + endTime + "-",
+                                                            "Graphics for Corvameter single Echo Test", options, info);
+  if (page.empty()) return;
+  r.SetResultCell(TResultRow::ClientAddress, MakeHtmlAnchor(resultsPage, page, client, services_.dialogs));
 }
 
 void TSequenceRunner::ReportTest(const TSequenceTest& test, const std::string& resultText,

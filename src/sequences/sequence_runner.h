@@ -200,6 +200,9 @@ class TSequenceRunner final : public TResultsSequenceState {
   void EndUnattendedRun();
   // The runner stopped the sequence itself (why: the reason's text): the summary is told.
   void ReportStop(const std::string& why);
+  // The test's single-test page, linked from its client cell (a test that asked for graphics
+  // and had answers).
+  void WriteTestPage();
   void ReportTest(const TSequenceTest& test, const std::string& resultText, const TReceiverStats& stats);
   void SendAlarm();
   // goOn: the last test ended normally (not by a sender that did not start).

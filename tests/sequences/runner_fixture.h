@@ -157,7 +157,11 @@ class RecordingRunnerPorts final : public TRunnerProgramPort,
     Mails.push_back({subject, body});
   }
   void ExportTestToDatabase(const TDatabaseTestRecord& record) override { Exported.push_back(record); }
-  void WriteSingleTestPage(const std::string& description) override { Pages.push_back(description); }
+  std::string WriteSingleTestPage(const std::string& folder, const std::string& prefix, const std::string& title,
+                                  const TSingleTestPageOptions& options, const std::string& infoText) override {
+    Pages.push_back({folder, prefix, title, options, infoText});
+    return PageFails ? std::string() : folder + "/" + prefix + "RESULTS.HTML";
+  }
   void TestFinished(const TFinishedTest& test) override { Finished.push_back(test); }
   void SequenceEnded(const std::string& summary, bool ranToEnd) override {
     Ended.push_back((ranToEnd ? "end: " : "stop: ") + summary);
@@ -171,7 +175,13 @@ class RecordingRunnerPorts final : public TRunnerProgramPort,
   bool MainEnabled = true;
   std::vector<std::pair<std::string, std::vector<std::string>>> Mails;
   std::vector<TDatabaseTestRecord> Exported;
-  std::vector<std::string> Pages;
+  struct PageCall {
+    std::string Folder, Prefix, Title;
+    TSingleTestPageOptions Options;
+    std::string Info;
+  };
+  std::vector<PageCall> Pages;
+  bool PageFails = false;
   std::vector<TFinishedTest> Finished;
   std::vector<std::string> Ended;
   std::optional<uint64_t> FreeKb = 50'000'000;

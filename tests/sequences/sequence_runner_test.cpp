@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "results/html_pages.h"
+#include "results/result_file_names.h"
+#include "results/result_files.h"
 #include "runner_fixture.h"
 
 namespace corv::testing {
@@ -387,8 +390,65 @@ TEST_F(RunnerTest, ATestWithFramesIsExportedAndGetsItsPageWhenAsked) {
   EXPECT_EQ(r.TestType, "G.711 (20ms)(X4)");
   EXPECT_EQ(r.AvgDelay, 5u);
   EXPECT_EQ(r.MaxJitter, 3u);
-  EXPECT_EQ(ports_.Pages, std::vector<std::string>{
-                              "Test 1/2 with 10.0.0.1 UDP Port 7, Testtype: G.711 (20ms)(X4), Testlength: 10sec"});
+  ASSERT_EQ(ports_.Pages.size(), 1u) << "only the test that asked for graphics and had answers";
+  const RecordingRunnerPorts::PageCall& page = ports_.Pages[0];
+  const std::string resultsPage = results_->Files.GetResultsFileName();
+  EXPECT_EQ(page.Folder, ChangeFileExt(resultsPage, ""));
+  EXPECT_TRUE(std::filesystem::is_directory(page.Folder));
+  // The prefix names the client and the time the test was planned to end: start + 10 s.
+  const std::optional<LocalDateTime> start = ParseDateTimeText(Cell(1, TResultRow::StartTime));
+  ASSERT_TRUE(start);
+  LocalDateTime end = *start;
+  end.Second += 10;
+  std::string endText = NormalizeDateTime(end).TimeText();
+  std::replace(endText.begin(), endText.end(), ':', '_');
+  EXPECT_EQ(page.Prefix, "10.0.0.1-" + endText + "-");
+  EXPECT_EQ(page.Title, "Graphics for Corvameter single Echo Test");
+  EXPECT_TRUE(page.Options.ReceivedPercentage && page.Options.DelayPerInterval && page.Options.JitterPerInterval &&
+              page.Options.DelayDistribution && page.Options.JitterDistribution);
+  EXPECT_FALSE(page.Options.UseGif || page.Options.WrittenAt || page.Options.IncludeLog);
+  EXPECT_EQ(page.Options.ReceivedSequence, conf_->CheckBoxAutoOpenMissingPacketGraphOnProfileStart.Checked());
+  EXPECT_EQ(page.Options.PacketDelays, conf_->CheckBoxAutoOpenDelayGraphOnProfileStart.Checked());
+  EXPECT_EQ(page.Info.rfind("Name of Test-Sequence: Export<BR>\r\nCustomername: LABNET<BR>\r\nClient: 10.0.0.1<P>\r\n"
+                            "<table border=\"1\"",
+                            0),
+            0u)
+      << page.Info;
+  const std::string link = FileNamePart(page.Folder) + "/" + page.Prefix + "RESULTS.HTML";
+  EXPECT_EQ(Cell(1, TResultRow::ClientAddress), "<A HREF=\"" + EncodeLinkPath(link) + "\">10.0.0.1</A>");
+  EXPECT_EQ(Cell(2, TResultRow::ClientAddress), "10.0.0.2");
+}
+
+TEST_F(RunnerTest, AHostileClientNameIsTextOnItsPageAndCannotLeaveThePagesFolder) {
+  conf_->CheckBoxAutoOpenMissingPacketGraphOnProfileStart.SetChecked(true);
+  conf_->CheckBoxAutoOpenDelayGraphOnProfileStart.SetChecked(false);
+  const std::string client = "<script>alert(1)</script>/..";
+  WriteSequence("Hostile", {Line(client, "ICMP", "10", "10", "G.711 (20ms)", "207", "20", "1", "0", "X"),
+                            Line("10.0.0.2", "ICMP", "10", "10", "G.711 (20ms)", "207", "20", "1", "0", "X")});
+  ports_.PageFails = false;
+  EchoClientAnswers();
+  form_->BtnExecuteStopClick();
+  time_.Advance(10'500);
+  ports_.PageFails = true;  // the second page cannot be written
+  time_.Advance(11'000);
+  ASSERT_FALSE(runner().Running);
+
+  ASSERT_EQ(ports_.Pages.size(), 2u);
+  const RecordingRunnerPorts::PageCall& page = ports_.Pages[0];
+  EXPECT_EQ(page.Prefix.find('/'), std::string::npos) << page.Prefix;
+  EXPECT_EQ(page.Prefix.find(".."), std::string::npos) << page.Prefix;
+  EXPECT_EQ(page.Prefix.rfind("<script>alert(1)<_script>__.-", 0), 0u) << page.Prefix;
+  EXPECT_TRUE(page.Options.ReceivedSequence);
+  EXPECT_FALSE(page.Options.PacketDelays);
+  EXPECT_EQ(page.Info.find("<script>"), std::string::npos) << page.Info;
+  EXPECT_NE(page.Info.find("Client: &lt;script&gt;alert(1)&lt;/script&gt;/..<P>"), std::string::npos) << page.Info;
+
+  const std::string cell = Cell(1, TResultRow::ClientAddress);
+  EXPECT_EQ(cell.rfind("<A HREF=\"", 0), 0u) << cell;
+  EXPECT_NE(cell.find("\">&lt;script&gt;alert(1)&lt;/script&gt;/..</A>"), std::string::npos) << cell;
+  EXPECT_EQ(Cell(2, TResultRow::ClientAddress), "10.0.0.2") << "a page not written gets no link";
+  const std::string resultsPage = results_->Files.ResultsPageHtml();
+  EXPECT_EQ(resultsPage.find("<script>"), std::string::npos);
 }
 
 TEST_F(RunnerTest, AnUnknownTestTypeCountsNoPseudoLoss) {
