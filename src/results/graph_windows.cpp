@@ -161,7 +161,7 @@ TFormGraphReceivedPercentage::TFormGraphReceivedPercentage(const Clock& clock)
                    TTimeGraph("ChartReceivedFramesPercentage", TGraphStyle::Line, 1, "Intervals",
                               "Percentage of received frame numbers")) {
   // The line shows what was lost: 100 minus the received percentage of each interval.
-  chart_.SetAxisTitles("time of day", "loss in % (100 - received)");
+  chart_.SetAxisTitles("time of day", "lost frames in %");
   ResetGraph();
 }
 
@@ -221,7 +221,7 @@ constexpr const char* kPacketDelaysTitle = "Delay Time for received echo packets
 TFormGraphPacketDelays::TFormGraphPacketDelays(const Clock& clock)
     : TGraphWindow(clock, "FormGraphPacketDelays", "GraphPacketDelays", "#IntervalGraphicDelay",
                    TTimeGraph("ChartEchoDelays", TGraphStyle::Bars, 1, "Packets", kPacketDelaysTitle)) {
-  chart_.SetAxisTitles("echoed frame", "round-trip delay in ms");
+  chart_.SetAxisTitles("echoed frame", "delay in ms");
   chart_.SetColorTitles(
       {{kGreen, "< 10 ms"}, {kYellow, "10 - 100 ms"}, {kPurple, "100 - 500 ms"}, {kRed, ">= 500 ms"}});
   ResetGraph();

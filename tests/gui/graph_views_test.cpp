@@ -24,6 +24,7 @@
 #include <QScatterSeries>
 #include <QSplitter>
 #include <QStackedBarSeries>
+#include <QTextDocument>
 #include <QValueAxis>
 #include <cstdlib>
 #include <memory>
@@ -465,6 +466,21 @@ TEST_F(GraphViewsTest, PicturesOfATestTellWhatTheyShow) {
         << name << ": " << chart->title().toStdString();
     EXPECT_TRUE(chart->title().contains(QString::fromStdString(window->Chart().PageTitle()))) << name;
   }
+  // A small picture as the settings may ask for all graphs: every title line fits.
+  for (TGraphWindow* window : windows_->TimeGraphs()) {
+    window->SetWidth(420);
+    window->SetHeight(280);
+    ASSERT_TRUE(window->SaveGraphPageAsGif(PicturePath(window->Chart().ChartName() + "-small.gif"), error)) << error;
+    QChart* chart = views_->View(*window)->ChartView()->chart();
+    QFont bold = chart->titleFont();
+    bold.setBold(true);
+    QTextDocument text;
+    for (const QString& line : chart->title().split("<br>")) {
+      text.setHtml(line);
+      EXPECT_LT(QFontMetricsF(bold).horizontalAdvance(text.toPlainText()), chart->size().width() - 20)
+          << text.toPlainText().toStdString();
+    }
+  }
   auto& pies = windows_->DelayAndJitterDistribution;
   ASSERT_TRUE(pies.SaveChartAsBitmap(pies.ChartDelayDistribution, PicturePath("delay-pie.bmp"), error)) << error;
   ASSERT_TRUE(pies.SaveChartAsBitmap(pies.ChartJitterDistribution, PicturePath("jitter-pie.bmp"), error)) << error;
@@ -479,9 +495,9 @@ TEST_F(GraphViewsTest, AxesSayWhatTheyMeasure) {
     const char* y;
   };
   const Case cases[] = {
-      {&windows_->ReceivedPercentage, "time of day", "loss in % (100 - received)"},
+      {&windows_->ReceivedPercentage, "time of day", "lost frames in %"},
       {&windows_->ReceivedSequence, "frame number", "       Received"},
-      {&windows_->PacketDelays, "echoed frame 1 - 100 (", "round-trip delay in ms"},
+      {&windows_->PacketDelays, "echoed frame 1 - 100 (", "delay in ms"},
       {&windows_->JitterPerInterval, "interval 1 - 3 (", "jitter in ms"},
       {&windows_->DelayPerInterval, "interval 1 - 3 (", "delay in ms"},
   };

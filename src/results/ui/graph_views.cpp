@@ -320,7 +320,19 @@ void TimeGraphView::Refresh() {
 // The window's caption says what the chart shows and from where; the title lines below it
 // which points of the test the page holds.
 void TimeGraphView::RefreshTitle() {
-  QStringList lines{QStringLiteral("<b>") + Rich(form_.Caption()) + QStringLiteral("</b>")};
+  // A caption wider than a small picture breaks before the station's address, so that
+  // it is not cut.
+  QString caption = Q(form_.Caption());
+  QFont bold = chart_->titleFont();
+  bold.setBold(true);
+  const qsizetype from = caption.indexOf(QStringLiteral(" from "));
+  QStringList lines;
+  if (from > 0 && QFontMetricsF(bold).horizontalAdvance(caption) > ChartWidth() - 40) {
+    lines << caption.left(from) << caption.mid(from + 1);
+  } else {
+    lines << caption;
+  }
+  for (QString& line : lines) line = QStringLiteral("<b>") + line.toHtmlEscaped() + QStringLiteral("</b>");
   for (const auto& line : graph_.TitleLines()) lines << Rich(line);
   chart_->setTitle(lines.join(QStringLiteral("<br>")));
 }
@@ -332,8 +344,8 @@ int TimeGraphView::ChartWidth() const {
 
 void TimeGraphView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // How many bars fit depends on the width.
-  if (graph_.Style() == TGraphStyle::Bars || graph_.Style() == TGraphStyle::StackedBars) ScheduleRefresh();
+  // How many bars fit and where the caption breaks depend on the width.
+  ScheduleRefresh();
 }
 
 void TimeGraphView::RefreshLine() {
