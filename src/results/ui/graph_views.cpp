@@ -352,12 +352,31 @@ void TimeGraphView::RefreshLine() {
   const TGraphSeries& series = graph_.Series(0);
   const auto [first, count] = PageRange(graph_, series);
   QList<QPointF> points;
-  points.reserve(static_cast<qsizetype>(count));
   double top = 0;
-  for (size_t i = first; i < first + count; ++i) {
-    const TGraphPoint& p = series.Points()[i];
-    points.append(QPointF(static_cast<qreal>(AxisMsecs(p.X)), p.Y));
-    top = std::max(top, p.Y);
+  // The axis time of the first point; the others lie their distance in days after it (a
+  // calendar conversion per point would cost more than drawing them).
+  const double x0 = count > 0 ? series.Points()[first].X : 0;
+  const qreal msecs0 = count > 0 ? static_cast<qreal>(AxisMsecs(x0)) : 0;
+  auto at = [&](const TGraphPoint& p) { return QPointF(msecs0 + (p.X - x0) * 86400000.0, p.Y); };
+  // More points than pixel columns: each column keeps its first, lowest, highest and last
+  // point in their order, which draws the same line from a few thousand points at most.
+  const size_t columns = static_cast<size_t>(std::max(1, ChartWidth()));
+  const size_t perColumn = count > 4 * columns ? (count + columns - 1) / columns : 1;
+  points.reserve(static_cast<qsizetype>(perColumn > 1 ? 4 * columns : count));
+  for (size_t i = first; i < first + count; i += perColumn) {
+    const size_t end = std::min(i + perColumn, first + count);
+    size_t low = i;
+    size_t high = i;
+    for (size_t j = i; j < end; ++j) {
+      if (series.Points()[j].Y < series.Points()[low].Y) low = j;
+      if (series.Points()[j].Y > series.Points()[high].Y) high = j;
+    }
+    top = std::max(top, series.Points()[high].Y);
+    size_t keep[] = {i, std::min(low, high), std::max(low, high), end - 1};
+    for (size_t k = 0; k < 4; ++k) {
+      if (k > 0 && keep[k] == keep[k - 1]) continue;
+      points.append(at(series.Points()[keep[k]]));
+    }
   }
   line_->replace(points);
   // The points share one colour in practice; the line takes the newest one's. Where the
