@@ -590,7 +590,8 @@ void DistributionGraphView::RefreshPie(Pie& pie) {
   for (size_t i = 0; i < slices.size(); ++i) {
     QPieSlice* slice = pie.series->append(Rich(slices[i].Label), slices[i].Value);
     slice->setColor(Colour(slices[i].Color));
-    slice->setBorderColor(Qt::white);
+    // White borders part the slices; a single slice would show its seam as a white line.
+    slice->setBorderColor(slices.size() > 1 ? QColor(Qt::white) : Colour(slices[i].Color));
   }
   // Labels beside the slices would run into each other (many thin classes side by side)
   // or out of the picture: the legend below tells every slice's class and share.
