@@ -97,6 +97,19 @@ void TTimeGraph::SetFirstTitle(std::string text) {
   Changed();
 }
 
+void TTimeGraph::SetAxisTitles(std::string x, std::string y) {
+  xTitle_ = std::move(x);
+  yTitle_ = std::move(y);
+  Changed();
+}
+
+std::string TTimeGraph::ColorTitle(Rgb color) const {
+  for (const auto& [c, title] : colorTitles_) {
+    if (c == color) return title;
+  }
+  return {};
+}
+
 std::string TTimeGraph::PageTitle() const {
   const size_t n = PointCount();
   const size_t perPage = static_cast<size_t>(perPage_);

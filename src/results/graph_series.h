@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/controls.h"
@@ -46,6 +47,9 @@ class TGraphSeries {
   explicit TGraphSeries(std::string name) : name_(std::move(name)) {}
 
   const std::string& Name() const { return name_; }
+  // What the series shows, for a legend; the name when not set.
+  const std::string& Title() const { return title_.empty() ? name_ : title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
   const std::deque<TGraphPoint>& Points() const { return points_; }
   size_t Count() const { return points_.size(); }
 
@@ -56,6 +60,7 @@ class TGraphSeries {
 
  private:
   std::string name_;
+  std::string title_;
   std::deque<TGraphPoint> points_;
 };
 
@@ -114,6 +119,16 @@ class TTimeGraph : public TChartNotifier {
   size_t PageFirst() const;
   size_t PageCount() const;
 
+  // What the axes measure, with the unit ("delay in ms"), for the views' axis titles.
+  // The bottom axis names what the points are counted by ("interval", "time of day").
+  const std::string& XTitle() const { return xTitle_; }
+  const std::string& YTitle() const { return yTitle_; }
+  void SetAxisTitles(std::string x, std::string y);
+  // What a point colour stands for, for a legend of a chart coloured by value ("< 10 ms");
+  // empty for a colour without a title.
+  void SetColorTitles(std::vector<std::pair<Rgb, std::string>> titles) { colorTitles_ = std::move(titles); }
+  std::string ColorTitle(Rgb color) const;
+
   const std::vector<std::string>& TitleLines() const { return titles_; }
   void SetFirstTitle(std::string text);
   // "Intervals 201 - 250 (of 250)": the first title line for the current page.
@@ -127,6 +142,9 @@ class TTimeGraph : public TChartNotifier {
   std::vector<TGraphSeries> series_;
   std::string pageWord_;
   std::vector<std::string> titles_;
+  std::string xTitle_;
+  std::string yTitle_;
+  std::vector<std::pair<Rgb, std::string>> colorTitles_;
   int perPage_ = 100;
   int page_ = 1;
 };

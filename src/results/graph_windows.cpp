@@ -160,6 +160,8 @@ TFormGraphReceivedPercentage::TFormGraphReceivedPercentage(const Clock& clock)
     : TGraphWindow(clock, "FormGraphReceivedPercentage", "GraphReceivedPercentage", "#IntervalGraphic",
                    TTimeGraph("ChartReceivedFramesPercentage", TGraphStyle::Line, 1, "Intervals",
                               "Percentage of received frame numbers")) {
+  // The line shows what was lost: 100 minus the received percentage of each interval.
+  chart_.SetAxisTitles("time of day", "lost frames in %");
   ResetGraph();
 }
 
@@ -181,6 +183,7 @@ TFormGraphReceivedSequence::TFormGraphReceivedSequence(const Clock& clock)
                    TTimeGraph("Chart1", TGraphStyle::Points, 1, "Packets", "Received Sequence")) {
   // Its reset leaves the caption alone, so it starts with the chart's title.
   SetCaption("Received Sequence");
+  chart_.SetAxisTitles("frame number", "");
   ResetGraph();
 }
 
@@ -218,6 +221,9 @@ constexpr const char* kPacketDelaysTitle = "Delay Time for received echo packets
 TFormGraphPacketDelays::TFormGraphPacketDelays(const Clock& clock)
     : TGraphWindow(clock, "FormGraphPacketDelays", "GraphPacketDelays", "#IntervalGraphicDelay",
                    TTimeGraph("ChartEchoDelays", TGraphStyle::Bars, 1, "Packets", kPacketDelaysTitle)) {
+  chart_.SetAxisTitles("echoed frame", "delay in ms");
+  chart_.SetColorTitles(
+      {{kGreen, "< 10 ms"}, {kYellow, "10 - 100 ms"}, {kPurple, "100 - 500 ms"}, {kRed, ">= 500 ms"}});
   ResetGraph();
 }
 
@@ -256,6 +262,9 @@ TFormGraphJitterPerInterval::TFormGraphJitterPerInterval(const Clock& clock)
     : TGraphWindow(clock, "FormGraphJitterPerInterval", "GraphJitterPerInterval", "#IntervalGraphicJitter",
                    TTimeGraph("ChartJitterPerInterval", TGraphStyle::StackedBars, 2, "Intervals",
                               "Average and maximum Jitter in msec")) {
+  chart_.SetAxisTitles("interval", "jitter in ms");
+  chart_.Series(0).SetTitle("average");
+  chart_.Series(1).SetTitle("maximum");
   ResetGraph();
 }
 
@@ -278,6 +287,9 @@ TFormGraphDelayPerInterval::TFormGraphDelayPerInterval(const Clock& clock)
     : TGraphWindow(
           clock, "FormGraphDelayPerInterval", "GraphDelayPerInterval", "#IntervalGraphicDelay",
           TTimeGraph("ChartDelayPerInterval", TGraphStyle::StackedBars, 2, "Intervals", kDelayPerIntervalTitle)) {
+  chart_.SetAxisTitles("interval", "delay in ms");
+  chart_.Series(0).SetTitle("average");
+  chart_.Series(1).SetTitle("maximum");
   ResetGraph();
 }
 

@@ -7,24 +7,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QCheckBox>
+#include <QDateTimeAxis>
 #include <QGroupBox>
 #include <QImageReader>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QProcess>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSplitter>
 #include <QStackedBarSeries>
+#include <QTextDocument>
 #include <QValueAxis>
 #include <cstdlib>
 #include <memory>
 
 #include "common/ui/form_binder.h"
+#include "config/distribution_classes.h"
 #include "results/fake_graph_ports.h"
 #include "support/services_fixture.h"
 
@@ -138,7 +144,8 @@ TEST_F(GraphViewsTest, OnlyTheCurrentPageIsDrawnAndTheButtonsPage) {
   // Without auto-update the chart stays on the first page.
   EXPECT_EQ(DrawnPoints(view->ChartView()->chart()), 100);
   EXPECT_EQ(view->PageBox()->title(), QStringLiteral("Current Page: 1 (of 3)"));
-  EXPECT_TRUE(view->ChartView()->chart()->title().startsWith(QStringLiteral("Intervals 1 - 100 (of 250)")));
+  // Below the caption (what the chart shows), the page line.
+  EXPECT_TRUE(view->ChartView()->chart()->title().contains(QStringLiteral("<br>Intervals 1 - 100 (of 250)")));
   EXPECT_EQ(view->windowTitle(), QStringLiteral("% Loss from 192.168.10.20 (Interval: 10 sec)"));
 
   view->findChild<QPushButton*>(QStringLiteral("BtnLastPage"))->click();
@@ -146,7 +153,7 @@ TEST_F(GraphViewsTest, OnlyTheCurrentPageIsDrawnAndTheButtonsPage) {
   EXPECT_EQ(percentage.Chart().Page(), 3);
   EXPECT_EQ(DrawnPoints(view->ChartView()->chart()), 50);
   EXPECT_EQ(view->PageBox()->title(), QStringLiteral("Current Page: 3 (of 3)"));
-  EXPECT_TRUE(view->ChartView()->chart()->title().startsWith(QStringLiteral("Intervals 201 - 250 (of 250)")));
+  EXPECT_TRUE(view->ChartView()->chart()->title().contains(QStringLiteral("<br>Intervals 201 - 250 (of 250)")));
 
   view->findChild<QPushButton*>(QStringLiteral("BtnPrevPage"))->click();
   Settle();
@@ -353,6 +360,272 @@ TEST_F(GraphViewsTest, PieLegendsAndTheSplitter) {
   EXPECT_EQ(sizes[0] + sizes[1] + view.Splitter()->handleWidth(), 700);
   EXPECT_NEAR(sizes[0], sizes[1], view.Splitter()->handleWidth() + 1);
   pies.Hide();
+}
+
+// A painter that looks at the chart at the moment its picture is taken.
+class WatchingPainter final : public TGraphPainter {
+ public:
+  WatchingPainter(GraphViews& views, std::function<void(const Form&)> watch)
+      : views_(views), watch_(std::move(watch)) {}
+  bool SaveChartAsBitmap(const Form& window, const std::string& chart, const std::string& fileName,
+                         std::string& error) override {
+    const bool saved = views_.SaveChartAsBitmap(window, chart, fileName, error);
+    watch_(window);
+    return saved;
+  }
+  bool SaveCanvasAsGif(const Form& window, const std::string& chart, const std::string& fileName,
+                       std::string& error) override {
+    const bool saved = views_.SaveCanvasAsGif(window, chart, fileName, error);
+    watch_(window);
+    return saved;
+  }
+
+ private:
+  GraphViews& views_;
+  std::function<void(const Form&)> watch_;
+};
+
+// A 20 s G.711 test (50 frames a second, 1 s intervals) with some loss, one long gap and
+// delays spread from 5 to 120 ms, as the receiver hands it to the windows; frames many
+// times that for a long test.
+void FillLikeATest(TGraphWindows& windows, VirtualTime& time, int seconds = 20) {
+  TDistributionClasses classes;
+  TGraphClasses delayClasses;
+  TGraphClasses jitterClasses;
+  for (int i = 1; i <= kGraphClassCount; ++i) {
+    delayClasses.Borders[i] = classes.DelayBorders[i];
+    delayClasses.Colors[i] = ToRgb(classes.DelayColors[i]);
+    jitterClasses.Borders[i] = classes.JitterBorders[i];
+    jitterClasses.Colors[i] = ToRgb(classes.JitterColors[i]);
+  }
+  auto classOf = [](const TGraphClasses& c, double value) {
+    for (int i = 1; i < kGraphClassCount; ++i) {
+      if (c.Borders[i] > 0 && value < c.Borders[i]) return i;
+    }
+    return kGraphClassCount;
+  };
+  TGraphClassCounts delayCounts{};
+  TGraphClassCounts jitterCounts{};
+  uint32_t seed = 12345;
+  auto random = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(below));
+  };
+  for (int second = 0; second < seconds; ++second) {
+    int received = 0;
+    double delaySum = 0;
+    double delayMax = 0;
+    double jitterSum = 0;
+    double jitterMax = 0;
+    double lastDelay = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+      time.Advance(20);
+      if (random(40) == 0) continue;  // lost: counted as a gap before the next frame
+      const uint16_t gap =
+          second == 12 && frame == 0 ? 150 : static_cast<uint16_t>(random(30) == 0 ? 1 + random(3) : 0);
+      windows.ReceivedSequence.AddSequenceGap(gap);
+      const double delay = 5 + random(60) + random(56);
+      windows.PacketDelays.AddPacketDelay(delay);
+      ++delayCounts[static_cast<size_t>(classOf(delayClasses, delay))];
+      ++received;
+      delaySum += delay;
+      delayMax = std::max(delayMax, delay);
+      const double jitter = received > 1 ? std::abs(delay - lastDelay) * (1 + second % 6) / 12 : 0;
+      jitterSum += jitter;
+      jitterMax = std::max(jitterMax, jitter);
+      lastDelay = delay;
+    }
+    const double averageJitter = received > 0 ? jitterSum / received : 0;
+    windows.ReceivedPercentage.AddReceivedPercentage(received * 2.0);
+    windows.JitterPerInterval.AddIntervalJitter(static_cast<uint32_t>(averageJitter), static_cast<uint32_t>(jitterMax));
+    windows.DelayPerInterval.AddIntervalDelay(static_cast<uint32_t>(received > 0 ? delaySum / received : 0),
+                                              static_cast<uint32_t>(delayMax));
+    ++jitterCounts[static_cast<size_t>(classOf(jitterClasses, averageJitter))];
+  }
+  windows.DelayAndJitterDistribution.ShowDelayDistribution(delayCounts, delayClasses);
+  windows.DelayAndJitterDistribution.ShowJitterDistribution(jitterCounts, jitterClasses);
+}
+
+// Every picture of a test as the single-test page writes them: the pages and the whole test
+// of each time graph, and both pies. Set CORV_SCREENSHOT_DIR to look at them.
+TEST_F(GraphViewsTest, PicturesOfATestTellWhatTheyShow) {
+  ports_.Interval = 1;
+  FillLikeATest(*windows_, time_);
+  std::string error;
+  for (TGraphWindow* window : windows_->TimeGraphs()) {
+    const std::string name = window->Chart().ChartName();
+    window->BtnFirstPageClick();
+    ASSERT_TRUE(window->SaveGraphPageAsGif(PicturePath(name + "-page1.gif"), error)) << error;
+    ASSERT_TRUE(window->SaveGraphPageAsBitmap(PicturePath(name + "-page1.bmp"), error)) << error;
+    ASSERT_TRUE(window->SaveOverviewPicture(PicturePath(name + "-all.gif"), true, error)) << error;
+
+    // The title says what the chart shows, then which points of the test.
+    views_->View(*window)->ChartPicture();
+    QChart* chart = views_->View(*window)->ChartView()->chart();
+    EXPECT_TRUE(chart->title().contains(QString::fromStdString(window->Caption()).toHtmlEscaped()))
+        << name << ": " << chart->title().toStdString();
+    EXPECT_TRUE(chart->title().contains(QString::fromStdString(window->Chart().PageTitle()))) << name;
+  }
+  // A small picture as the settings may ask for all graphs: every title line fits.
+  for (TGraphWindow* window : windows_->TimeGraphs()) {
+    window->SetWidth(420);
+    window->SetHeight(280);
+    ASSERT_TRUE(window->SaveGraphPageAsGif(PicturePath(window->Chart().ChartName() + "-small.gif"), error)) << error;
+    QChart* chart = views_->View(*window)->ChartView()->chart();
+    QFont bold = chart->titleFont();
+    bold.setBold(true);
+    QTextDocument text;
+    for (const QString& line : chart->title().split("<br>")) {
+      text.setHtml(line);
+      EXPECT_LT(QFontMetricsF(bold).horizontalAdvance(text.toPlainText()), chart->size().width() - 20)
+          << text.toPlainText().toStdString();
+    }
+  }
+  auto& pies = windows_->DelayAndJitterDistribution;
+  ASSERT_TRUE(pies.SaveChartAsBitmap(pies.ChartDelayDistribution, PicturePath("delay-pie.bmp"), error)) << error;
+  ASSERT_TRUE(pies.SaveChartAsBitmap(pies.ChartJitterDistribution, PicturePath("jitter-pie.bmp"), error)) << error;
+}
+
+// What each axis measures, with its unit: the loss graph plots 100 - received.
+TEST_F(GraphViewsTest, AxesSayWhatTheyMeasure) {
+  FillLikeATest(*windows_, time_, 3);
+  struct Case {
+    TGraphWindow* window;
+    const char* x;
+    const char* y;
+  };
+  const Case cases[] = {
+      {&windows_->ReceivedPercentage, "time of day", "lost frames in %"},
+      {&windows_->ReceivedSequence, "frame number", "       Received"},
+      {&windows_->PacketDelays, "echoed frame 1 - 100 (", "delay in ms"},
+      {&windows_->JitterPerInterval, "interval 1 - 3 (", "jitter in ms"},
+      {&windows_->DelayPerInterval, "interval 1 - 3 (", "delay in ms"},
+  };
+  for (const Case& c : cases) {
+    QChart* chart = views_->View(*c.window)->ChartView()->chart();
+    views_->View(*c.window)->ChartPicture();
+    QAbstractAxis* x = chart->axes(Qt::Horizontal).value(0);
+    QAbstractAxis* y = chart->axes(Qt::Vertical).value(0);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    // Titles are rich text.
+    EXPECT_TRUE(x->titleText().startsWith(QString::fromUtf8(c.x).toHtmlEscaped())) << x->titleText().toStdString();
+    EXPECT_EQ(y->titleText(), QString::fromUtf8(c.y).toHtmlEscaped()) << c.window->Name();
+    EXPECT_TRUE(x->isTitleVisible() && y->isTitleVisible());
+  }
+  // The bars' colours are told in a legend: average and maximum, the delay classes.
+  auto legend = [&](TGraphWindow& window) {
+    QChart* chart = views_->View(window)->ChartView()->chart();
+    QStringList labels;
+    if (chart->legend()->isVisible()) {
+      for (QLegendMarker* m : chart->legend()->markers()) labels << m->label();
+    }
+    return labels;
+  };
+  EXPECT_EQ(legend(windows_->JitterPerInterval), (QStringList{"average", "maximum"}));
+  EXPECT_EQ(legend(windows_->DelayPerInterval), (QStringList{"average", "maximum"}));
+  // Delays of 5 to 120 ms: mostly the second class, some of the third (the first is rare).
+  const QStringList delayClasses = legend(windows_->PacketDelays);
+  EXPECT_TRUE(delayClasses.contains("10 - 100 ms")) << delayClasses.join('|').toStdString();
+  EXPECT_TRUE(delayClasses.contains("100 - 500 ms")) << delayClasses.join('|').toStdString();
+  for (const QString& entry : delayClasses) {
+    EXPECT_TRUE(QStringList({"&lt; 10 ms", "10 - 100 ms", "100 - 500 ms", "&gt;= 500 ms"}).contains(entry))
+        << entry.toStdString();
+  }
+}
+
+// The pies tell every class and its share in a legend below the pie, in the chart, and
+// put no labels beside the slices (thin slices side by side would run them together).
+TEST_F(GraphViewsTest, PieLegendsHoldEveryClassBelowThePie) {
+  FillLikeATest(*windows_, time_);
+  auto& pies = windows_->DelayAndJitterDistribution;
+  DistributionGraphView& view = views_->Distribution();
+  for (const TPieChart* model : {&pies.ChartDelayDistribution, &pies.ChartJitterDistribution}) {
+    ASSERT_GE(model->Slices().size(), 5u) << model->ChartName();
+    view.ChartPicture(model->ChartName());
+    QChart* chart = view.ChartView(model->ChartName())->chart();
+    auto* series = qobject_cast<QPieSeries*>(chart->series().value(0));
+    ASSERT_NE(series, nullptr);
+    for (QPieSlice* slice : series->slices()) EXPECT_FALSE(slice->isLabelVisible()) << slice->label().toStdString();
+    const auto markers = chart->legend()->markers(series);
+    ASSERT_EQ(markers.size(), static_cast<qsizetype>(model->Slices().size()));
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+      const size_t n = static_cast<size_t>(i);
+      const QString share = QString::number(model->Percentage(n), 'f', 1) + " %";
+      EXPECT_TRUE(markers[i]->label().contains(QString::fromStdString(model->Slices()[n].Label).toHtmlEscaped()));
+      EXPECT_TRUE(markers[i]->label().contains(share)) << markers[i]->label().toStdString();
+      EXPECT_TRUE(markers[i]->isVisible());
+    }
+    // The legend lies inside the picture, below the pie.
+    const QRectF legend = chart->legend()->geometry();
+    EXPECT_TRUE(chart->legend()->isVisible());
+    EXPECT_TRUE(chart->rect().contains(legend)) << model->ChartName();
+    EXPECT_GE(legend.top(), chart->plotArea().bottom() - 1) << model->ChartName();
+    EXPECT_GT(chart->plotArea().height(), 80) << model->ChartName();
+  }
+}
+
+// The whole test on one picture: every point on the axes, bars that stay apart, drawn
+// from the points of all pages; afterwards the window shows its page as before.
+TEST_F(GraphViewsTest, OverviewHoldsTheWholeTestAndKeepsThePage) {
+  for (TGraphWindow* window : windows_->TimeGraphs()) window->SetCapacityText([] { return std::string("10000"); });
+  FillLikeATest(*windows_, time_, 120);  // 120 intervals, about 5800 frames
+  std::string checked;
+  WatchingPainter watching(*views_, [&](const Form& form) {
+    for (TGraphWindow* window : windows_->TimeGraphs()) {
+      if (&form != window) continue;
+      const TGraphSeries& series = window->Chart().Series(0);
+      QChart* chart = views_->View(*window)->ChartView()->chart();
+      QAbstractAxis* x = chart->axes(Qt::Horizontal).value(0);
+      if (auto* time = qobject_cast<QDateTimeAxis*>(x)) {
+        auto at = [](const TGraphPoint& p) {
+          const LocalDateTime t = GraphXDateTime(p.X);
+          return QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second, t.Millisecond));
+        };
+        EXPECT_LE(time->min(), at(series.Points().front()));
+        EXPECT_GE(time->max(), at(series.Points().back()));
+      } else if (auto* value = qobject_cast<QValueAxis*>(x)) {
+        EXPECT_LE(value->min(), series.Points().front().X);
+        EXPECT_GE(value->max(), series.Points().back().X);
+      } else if (auto* bars = qobject_cast<QBarCategoryAxis*>(x)) {
+        const QString all = QStringLiteral(" 1 - %1 (").arg(series.Count());
+        EXPECT_TRUE(bars->titleText().contains(all)) << bars->titleText().toStdString();
+        // Each bar keeps at least two pixels of its own.
+        EXPECT_LE(bars->count() * 2, chart->plotArea().width()) << window->Name();
+        EXPECT_GT(bars->count(), 20) << window->Name();
+      }
+      checked += window->Name() + " ";
+    }
+  });
+  windows_->SetPorts(ports_.Ports(&watching));
+  std::string error;
+  for (TGraphWindow* window : windows_->TimeGraphs()) {
+    window->SetPointsPerPage(50);
+    window->BtnFirstPageClick();
+    window->BtnNextPageClick();
+    ASSERT_GT(window->Chart().Pages(), 2) << window->Name();
+    ASSERT_TRUE(window->SaveOverviewPicture(PicturePath(window->Chart().ChartName() + "-long.gif"), true, error))
+        << error;
+    EXPECT_EQ(window->Chart().Page(), 2);
+    EXPECT_EQ(window->Chart().PointsPerPage(), 50);
+    EXPECT_EQ(window->GroupBoxSelectPage.Caption(), window->Chart().PageCaption());
+    // The view draws the second page again.
+    views_->View(*window)->ChartPicture();
+    QChart* chart = views_->View(*window)->ChartView()->chart();
+    if (window->Chart().Style() == TGraphStyle::Points) {
+      auto* x = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+      ASSERT_NE(x, nullptr);
+      const auto& points = window->Chart().Series(0).Points();
+      EXPECT_LE(x->min(), points[50].X);
+      EXPECT_GE(x->max(), points[99].X);
+      EXPECT_LT(x->max(), points[101].X);
+    } else {
+      EXPECT_EQ(DrawnPoints(chart), 50) << window->Name();
+    }
+  }
+  EXPECT_EQ(checked,
+            "FormGraphReceivedSequence FormGraphPacketDelays FormGraphReceivedPercentage FormGraphJitterPerInterval "
+            "FormGraphDelayPerInterval ");
 }
 
 TEST_F(GraphViewsTest, UnknownChartIsAClearError) {

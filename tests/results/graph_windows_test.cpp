@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/help.h"
@@ -143,17 +144,21 @@ TEST_F(GraphWindowsTest, SequencePointsEachLeaveTheFullSeriesOnTheirOwn) {
 }
 
 TEST_F(GraphWindowsTest, PacketDelayColours) {
-  const std::vector<std::pair<double, Rgb>> cases = {
-      {0, 0x008000},   {9.9, 0x008000}, {10, 0xFFFF00},  {99.9, 0xFFFF00},
-      {100, 0x800080}, {499, 0x800080}, {500, 0xFF0000}, {60000, 0xFF0000},
+  // The colour and the class its legend entry names.
+  const std::vector<std::tuple<double, Rgb, std::string>> cases = {
+      {0, 0x008000, "< 10 ms"},        {9.9, 0x008000, "< 10 ms"},      {10, 0xFFFF00, "10 - 100 ms"},
+      {99.9, 0xFFFF00, "10 - 100 ms"}, {100, 0x800080, "100 - 500 ms"}, {499, 0x800080, "100 - 500 ms"},
+      {500, 0xFF0000, ">= 500 ms"},    {60000, 0xFF0000, ">= 500 ms"},
   };
   auto& w = windows_.PacketDelays;
   EXPECT_EQ(w.Caption(), "Delay Time for received echo packets in milliseconds");
-  for (const auto& [delay, color] : cases) w.AddPacketDelay(delay);
+  for (const auto& [delay, color, title] : cases) w.AddPacketDelay(delay);
   ASSERT_EQ(w.Chart().PointCount(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(w.Chart().Series(0).Points()[i].Color, cases[i].second) << cases[i].first;
-    EXPECT_EQ(w.Chart().Series(0).Points()[i].Y, cases[i].first);
+    const auto& [delay, color, title] = cases[i];
+    EXPECT_EQ(w.Chart().Series(0).Points()[i].Color, color) << delay;
+    EXPECT_EQ(w.Chart().Series(0).Points()[i].Y, delay);
+    EXPECT_EQ(w.Chart().ColorTitle(color), title) << delay;
   }
   EXPECT_EQ(w.Caption(), "Packet delays of received frames from 192.168.1.20 in msec");
   w.ResetGraph();

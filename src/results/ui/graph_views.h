@@ -64,8 +64,11 @@ class TimeGraphView final : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The chart's width in pixels, also while the window is hidden.
+  int ChartWidth() const;
   void BuildChart();
   void ScheduleRefresh();
   void Refresh();
@@ -113,6 +116,7 @@ class DistributionGraphView final : public QWidget {
  private:
   struct Pie;
   void RefreshPie(Pie& pie);
+  void LayoutLegend(Pie& pie);
   void ApplySplit();
 
   TFormGraphDelayAndJitterDistribution& form_;
