@@ -1,21 +1,74 @@
 #include "app/command_options.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "common/command_line.h"
+#include "config/start_parameters.h"
 
 namespace corv {
 
 namespace {
 
 constexpr CommandLineOption kOptions[] = {
-    {"--headless"},         {"--help"},           {"-h"},
-    {"--version"},          {"--json"},           {"--program-dir", true},
-    {"--screenshot", true}, {"--adapter", true},  {"--echo-test", true},
-    {"--type", true},       {"--graphs", true},   {"--port", true},
-    {"--length", true},     {"--interval", true}, {"--duration", true},
-    {"--scan", true, true}, {"--subnet", true},
+    {"--headless"},
+    {"--help"},
+    {"-h"},
+    {"--version"},
+    {"--json"},
+    {"--program-dir", true},
+    {"--screenshot", true},
+    {"--adapter", true},
+    {"--echo-test", true},
+    {"--type", true},
+    {"--graphs", true},
+    {"--port", true},
+    {"--length", true},
+    {"--interval", true},
+    {"--duration", true},
+    {"--scan", true, true},
+    {"--subnet", true},
+    {"--report"},
+    {"--include-graphics", true},
 };
+
+// One of the system's start parameters ("ECHO", "PROFILE:...", "/INI:..."); any other
+// argument of a --report run is the results file.
+bool IsStartParameter(const std::string& param) {
+  std::string upper = param;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "ECHO" || upper.rfind("PROFILE:", 0) == 0 || upper.rfind("/INI:", 0) == 0;
+}
+
+// The results file of --report, taken out of the start parameters; the error of a
+// malformed --report run.
+void ReadReportOptions(CommandOptions& o) {
+  if (!o.Error.empty()) return;
+  if (!o.Report) {
+    if (o.ReportIncludeGraphics >= 0) o.Error = "--include-graphics belongs to --report";
+    return;
+  }
+  if (!o.EchoTest.empty() || o.Scan) {
+    o.Error = "--report belongs to a PROFILE: run or a results file, not to --echo-test or --scan";
+    return;
+  }
+  std::vector<std::string> params;
+  std::vector<std::string> files;
+  for (const std::string& param : o.Params) (IsStartParameter(param) ? params : files).push_back(param);
+  const bool profile = ProfileParameter(o.Params).has_value();
+  if (files.size() > 1) {
+    o.Error = "--report takes one results file, not " + std::to_string(files.size());
+  } else if (files.size() == 1 && profile) {
+    o.Error = "--report with a results file and PROFILE: are separate runs";
+  } else if (files.empty() && !profile) {
+    o.Error = "--report needs PROFILE:<sequence file> or a saved results file (RESULTS.CSV)";
+  } else if (files.size() == 1) {
+    o.ReportCsv = files[0];
+    o.Params = params;
+  }
+  // The report is a job of the headless station, as the unattended sequence is.
+  o.Headless = true;
+}
 
 }  // namespace
 
@@ -67,7 +120,10 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       o.ScanRange = text;
     } else if (name == "--subnet") {
       o.ScanSubnets.push_back(text);
-    } else if (number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
+    } else if (name == "--report") {
+      o.Report = true;
+    } else if (number("--include-graphics", 0, 2, o.ReportIncludeGraphics) ||
+               number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
                number("--interval", 1, 10000, o.EchoTestInterval) ||
                number("--duration", 1, 86400, o.EchoTestDuration)) {
     }
@@ -96,6 +152,7 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
   // A scan from the command line runs without windows too; without --adapter it takes the
   // stored adapter, as the window would.
   if (o.Scan) o.Headless = true;
+  ReadReportOptions(o);
   return o;
 }
 
@@ -141,6 +198,14 @@ std::string UsageText() {
          "                       the files the window writes (ADDRESSES.CSV, the client\n"
          "                       lists, ...). Exit code 0 when the scan ran, 3 when it could\n"
          "                       not start, 128 + the signal after SIGINT/SIGTERM.\n"
+         "  --report             with PROFILE:<file>: at the sequence's end also the HTML\n"
+         "                       report (\"Generate HTML Report\"), its path printed last\n"
+         "  --report RESULTS.CSV the HTML report of saved results, written into the folder of\n"
+         "                       RESULTS.CSV (where its single-test pages lie); runs headless.\n"
+         "                       Exit code 0 when written, 3 when the file cannot be loaded\n"
+         "                       or the report cannot be written. With either:\n"
+         "    --include-graphics 0|1|2  the single-test pages in the report for this run:\n"
+         "                          none, the tests not passed, all (default: the setting)\n"
          "  --help               this text\n"
          "  --version            the program's version\n"
          "\n"

@@ -31,6 +31,11 @@ struct CommandOptions {
   bool Scan = false;
   std::string ScanRange;
   std::vector<std::string> ScanSubnets;
+  // --report: the HTML report, at the end of the PROFILE: sequence or, with a results
+  // file (RESULTS.CSV, given as an argument), from those saved results (headless).
+  bool Report = false;
+  std::string ReportCsv;
+  int ReportIncludeGraphics = -1;   // --include-graphics 0|1|2 for this run; -1: the settings'
   std::vector<std::string> Params;  // the system's start parameters, in order
   std::string Error;                // a malformed option
 };

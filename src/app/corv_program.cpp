@@ -125,6 +125,10 @@ void CorvProgram::CreateWindows() {
   // The results windows, before the configuration window's ports that show their files;
   // they judge through the test types.
   results_ = std::make_unique<TCorvResults>(services_, *conf_, Settings(), testTypes_.get());
+  // The web pages draw through the graph windows and read the receiver's figures; the
+  // receiver's "Store or View results" opens the single-test window.
+  results_->CreatePages(services_, {&services_.clock, graphs_.get(), &log_, &singleTests_->Receiver, folders_});
+  WireSingleTests();
 
   confPorts_ = std::make_unique<TCorvConfPorts>(log_, *testTypeEdit_, *graphs_, &results_->Window(), services_.browser,
                                                 desktop_);
@@ -139,8 +143,9 @@ void CorvProgram::CreateWindows() {
 
 // The runner drives the single tests' sender and receiver and publishes its state where
 // they read it, writes into the results window, which asks it whether a sequence runs,
-// and is the sequence editor's host for its sequence name. The page, database, mail and
-// scanner have no window in this version and answer with nothing.
+// writes the single-test pages of the tests that ask for graphics, and is the sequence
+// editor's host for its sequence name. The database and mail have no window in this
+// version and answer with nothing.
 void CorvProgram::CreateSequenceRunner() {
   resultsWindowLink_ = std::make_unique<TResultsWindowLink>(results_->Window());
   runnerProgram_ = std::make_unique<TCorvRunnerProgram>(services_.scheduler, mainWindow_, *conf_, log_, ui_);
@@ -156,6 +161,7 @@ void CorvProgram::CreateSequenceRunner() {
   links.Local = &networkConfig_->LocalNetwork;
   links.Disk = &diskSpace_;
   links.Program = runnerProgram_.get();
+  links.Page = &results_->PageWriter();
   runnerWindows_ = std::make_unique<TCorvRunnerWindows>(*scannerWindowLink_);
   profileMode_ = std::make_unique<TFormProfileMode>(services_, links, folders_, *profileEditor_, *runnerWindows_);
   profileEditorHost_->SetRunnerWindow(profileMode_.get());
@@ -269,16 +275,33 @@ TFormProfileResults& CorvProgram::ResultsForm() {
   return results_->Window();
 }
 
+TFormStoreSingleTestResultsToHTML& CorvProgram::StoreSingleTestResultsForm() {
+  assert(results_);
+  return results_->StoreSingleTestWindow();
+}
+
+TFormReportConfig& CorvProgram::ReportConfigForm() {
+  assert(results_);
+  return results_->ReportWindow();
+}
+
+TSingleTestPageWriter& CorvProgram::SingleTestPageWriter() {
+  assert(results_);
+  return results_->PageWriter();
+}
+
 void CorvProgram::SetGraphPainter(TGraphPainter* painter) {
   if (!graphPorts_) graphPorts_ = std::make_unique<TCorvGraphPorts>(singleTests_->Receiver, *conf_);
   graphs_->SetPorts({&graphPorts_->Receiver, &graphPorts_->Conf, painter});
   ConnectGraphSettings(*graphs_, *conf_);
 }
 
+// Called again once the results windows exist: the receiver's menu reaches them.
 void CorvProgram::WireSingleTests() {
-  singleTestsHost_ = std::make_unique<TCorvSingleTestsHost>(mainWindow_, *networkConfig_, ui_);
+  if (!singleTestsHost_) singleTestsHost_ = std::make_unique<TCorvSingleTestsHost>(mainWindow_, *networkConfig_, ui_);
   TSingleTestsHost ports = singleTestsHost_->Ports(frameNumLog_);
   ports.Scanner = addressScan_.get();
+  if (results_) ports.ResultsPages = &results_->ResultsPages();
   singleTests_->SetHost(ports);
 }
 

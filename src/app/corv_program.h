@@ -29,8 +29,11 @@
 #include "packet/frame_queues.h"
 #include "packet/snoop_adapter.h"
 #include "results/form_profile_results.h"
+#include "results/form_report_config.h"
+#include "results/form_store_single_test_results.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
+#include "results/single_test_page.h"
 #include "sequences/form_address_scan.h"
 #include "sequences/form_filter_for_selecting_clients.h"
 #include "sequences/form_generate_profile.h"
@@ -130,12 +133,19 @@ class CorvProgram {
 
   // The results window with its column chooser and print setup.
   TFormProfileResults& ResultsForm();
+  // The web pages: the receiver's "Store or View results" window, the report window
+  // (opened from the results window), and the single-test page writer (the runner's).
+  TFormStoreSingleTestResultsToHTML& StoreSingleTestResultsForm();
+  TFormReportConfig& ReportConfigForm();
+  TSingleTestPageWriter& SingleTestPageWriter();
 
   // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
   const std::string& SettingsFile() const { return settingsFile_; }
   // Whether an unattended job was asked for ("ECHO" or "PROFILE:").
   bool UnattendedJobAsked() const;
   const ProgramFolders& Folders() const { return folders_; }
+  // The dialogs of this run (headless: answered by their defaults into the log).
+  Dialogs& ProgramDialogs() { return services_.dialogs; }
 
   static constexpr const char* kStartLine = "Program (V 3.14 26.01.2006) started.";
 

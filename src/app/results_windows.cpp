@@ -68,7 +68,45 @@ TCorvResults::TCorvResults(const Services& services, TFormConf& conf, TSettings&
   };
 }
 
+TDisplayedFigures TReceiverPageFigures::TestDelays() const {
+  return {receiver_.LblMinDelay.Caption(), receiver_.LblMaxDelay.Caption(), receiver_.LblAvgDelay.Caption()};
+}
+
+TDisplayedFigures TReceiverPageFigures::TestJitter() const {
+  return {receiver_.LblIntervalMinJitter.Caption(), receiver_.LblIntervalMaxJitter.Caption(),
+          receiver_.LblIntervalAvgJitter.Caption()};
+}
+
+void TCorvResults::CreatePages(const Services& services, const TResultsPagesSetup& setup) {
+  singleTestsRoot_ = CreateSingleTestsRoot(setup.Folders.ProgramDir);
+  figures_ = std::make_unique<TReceiverPageFigures>(*setup.Receiver);
+  pageWriter_ =
+      std::make_unique<TSingleTestPageWriter>(*setup.Time, *setup.Graphs, *setup.Log, *figures_, ResultsProductLine());
+  storeSingleTest_ = std::make_unique<TFormStoreSingleTestResultsToHTML>(services, *pageWriter_, singleTestsRoot_);
+  TFormReceivePkts* receiver = setup.Receiver;
+  storeSingleTest_->PeerMacText = [receiver] {
+    const TMacAddress mac = receiver->PeerMac();
+    return mac == NoMac ? std::string() : MacToText(mac);
+  };
+  reportConfig_ = std::make_unique<TFormReportConfig>(services, *window_, setup.Folders.ConfigDir);
+  window_->SetReportWindow([this] { reportConfig_->ShowModal(); });
+  for (auto [form, registration] :
+       {std::pair<Form*, SettingsRegistration*>{storeSingleTest_.get(), &storeSingleTestRegistration_},
+        {reportConfig_.get(), &reportRegistration_}}) {
+    SettingsClient client;
+    client.Window = form;
+    *registration = settings_.Register(form->Name(), std::move(client));
+  }
+}
+
+void TCorvResults::ShowStoreResultsWindow() {
+  if (storeSingleTest_) storeSingleTest_->ShowModal();
+}
+
 TCorvResults::~TCorvResults() {
+  reportRegistration_.Reset();
+  storeSingleTestRegistration_.Reset();
+  if (window_) window_->SetReportWindow(nullptr);
   conf_.Unsubscribe(confSubscription_);
   settings_.LoadFormCustomizeResultGrid = nullptr;
   registration_.Reset();

@@ -1,7 +1,9 @@
 #include "results/form_profile_results.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "results/html_pages.h"
 #include "results/result_file_names.h"
@@ -60,9 +62,8 @@ TFormProfileResults::TFormProfileResults(const Services& services, TTestTypeLimi
   BtnViewHTMLResults.SetHint("View results stored in Webpages (Browser)");
   BtnViewHTMLResults.SetEnabled(false);
   BtnAutoSize.SetHint("Auto adjust column sizes");
-  // The report window comes with a later version.
+  // Without a report window (ShowReportWindow) the button stays disabled.
   BtnGenerateHTMLReport.SetEnabled(false);
-  BtnGenerateHTMLReport.SetHint(kNotAvailable);
 
   EditCustomername.OnChange = [this] { Table.Info.CustomerName = EditCustomername.Text(); };
   SpinEditMemoResultsMaxLineCount.OnChange = [this] {
@@ -74,6 +75,7 @@ TFormProfileResults::TFormProfileResults(const Services& services, TTestTypeLimi
   BtnLoadResults.OnClick = [this] { BtnLoadResultsClick(); };
   BtnAddResults.OnClick = [this] { BtnAddResultsClick(); };
   BtnViewHTMLResults.OnClick = [this] { BtnViewHTMLResultsClick(); };
+  BtnGenerateHTMLReport.OnClick = [this] { BtnGenerateHTMLReportClick(); };
   BtnCalculateAverageValuesForAllTests.OnClick = [this] { BtnCalculateAverageValuesForAllTestsClick(); };
   BtnAutoSize.OnClick = [this] { BtnAutoSizeClick(); };
   BtnClearLog.OnClick = [this] { BtnClearLogClick(); };
@@ -123,6 +125,7 @@ void TFormProfileResults::UpdateCommands() {
   BtnLoadResults.SetEnabled(!running);
   BtnAddResults.SetEnabled(!running);
   BtnSaveGrid.SetEnabled(sequence_->JudgedTestCount() != 0);
+  BtnGenerateHTMLReport.SetEnabled(showReportWindow_ && sequence_->JudgedTestCount() != 0);
   BtnViewHTMLResults.SetEnabled(BtnViewHTMLResults.Enabled() || Files.ViewEnabled());
 }
 
@@ -257,9 +260,32 @@ bool TFormProfileResults::EditCell(int column, int row, const std::string& text)
 }
 
 void TFormProfileResults::AnchorClick(const std::string& href) {
-  if (href.empty()) return;
-  const bool absolute = href[0] == '/' || href.find("://") != std::string::npos || href.rfind("mailto:", 0) == 0;
-  services_.browser.Open(absolute ? href : FolderPart(Files.GetResultsFileName()) + DecodeRelativeLink(href));
+  // Only a page of this run is opened: a cell of a loaded file may hold any anchor, and a
+  // click must not send the user to another site, a mail program or elsewhere on the disk.
+  if (href.empty() || !IsRelativeLink(href)) return;
+  const std::string path = DecodeRelativeLink(href);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.compare(start, end - start, "..") == 0) return;
+    start = end + 1;
+  }
+  services_.browser.Open(FolderPart(Files.GetResultsFileName()) + path);
+}
+
+void TFormProfileResults::BtnGenerateHTMLReportClick() {
+  if (!showReportWindow_) return;
+  if (sequence_->SequenceRunning() &&
+      !services_.dialogs.AskYesNo(
+          MsgIcon::Confirmation, "Test sequence is still running!\rCreate report of tests which are completed now ?")) {
+    return;
+  }
+  showReportWindow_();
+}
+
+void TFormProfileResults::SetReportWindow(std::function<void()> show) {
+  showReportWindow_ = std::move(show);
+  UpdateCommands();
 }
 
 // --- TResultsPort -----------------------------------------------------------------

@@ -78,6 +78,8 @@ class TFormProfileResults final : public Form, public TResultsPort {
   void BtnLoadResultsClick();
   void BtnAddResultsClick();
   void BtnViewHTMLResultsClick();
+  // Opens the report window modally; while a sequence runs, after asking.
+  void BtnGenerateHTMLReportClick();
   void BtnCalculateAverageValuesForAllTestsClick();
   void BtnAutoSizeClick();
   void BtnClearLogClick();
@@ -92,7 +94,8 @@ class TFormProfileResults final : public Form, public TResultsPort {
   // The user's text for a cell; refused (false) where editing is not allowed.
   bool EditCell(int column, int row, const std::string& text);
   // A click on an anchor in a cell: its target, relative to the folder of the run's
-  // results page, opened by the desktop's handler.
+  // results page, opened by the desktop's handler. Only a relative link that stays in
+  // that folder is opened; any other is ignored.
   void AnchorClick(const std::string& href);
   // The folder the save and open dialogs start in.
   const std::string& DialogFolder() const { return dialogFolder_; }
@@ -101,6 +104,8 @@ class TFormProfileResults final : public Form, public TResultsPort {
   void SetSequenceState(TResultsSequenceState* state);
   // The drawing of printouts (a ui class); without one printing is not available.
   void SetPrinter(TResultPrinter* printer) { PrintSetupForm.SetPrinter(printer); }
+  // What opens the report window modally (the program's); without it there is no report.
+  void SetReportWindow(std::function<void()> show);
   // The view listens to the table.
   std::function<void(TResultsTableChange change)> OnTableChanged;
   // Shows the table's information and log again after changes made to them directly.
@@ -132,6 +137,7 @@ class TFormProfileResults final : public Form, public TResultsPort {
   void ShowInfo();
   void ShowLog();
   void UpdateCommands();
+  std::function<void()> showReportWindow_;
   FileDialogOptions DialogOptions(const std::string& filter) const;
 
   Services services_;

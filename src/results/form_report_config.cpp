@@ -64,15 +64,19 @@ TFormReportConfig::TFormReportConfig(const Services& services, TFormProfileResul
   BtnClose.OnClick = [this] { BtnCloseClick(); };
 }
 
+std::string TFormReportConfig::ResultsFolder() const {
+  return resultsFolder_.empty() ? FolderPart(results_.Files.GetResultsFileName()) : resultsFolder_;
+}
+
 std::string TFormReportConfig::ReportFileName() const {
-  return FolderPart(results_.Files.GetResultsFileName()) + EditFilename.Text();
+  return ResultsFolder() + EditFilename.Text();
 }
 
 void TFormReportConfig::OnShow() {
   const WholeFile header = ReadWholeFileChecked(HeaderFileName());
   if (header.Ok()) MemoReportHeader.SetLines(TextLines(header.Content));
   EditCustomername.SetText(results_.Table.Info.CustomerName);
-  LblDirectory.SetCaption("(located in Directory: " + FolderPart(results_.Files.GetResultsFileName()) + ")");
+  LblDirectory.SetCaption("(located in Directory: " + ResultsFolder() + ")");
   LblTestResult.SetCaption(results_.Table.Info.ResultSummary);
 }
 
@@ -175,6 +179,14 @@ std::string TFormReportConfig::TestBlock(int row, const std::string& folder) {
     line(pageLine);
   }
   return block;
+}
+
+void TFormReportConfig::ShowModal() {
+  if (RunModal) {
+    RunModal();
+  } else {
+    Show();
+  }
 }
 
 }  // namespace corv

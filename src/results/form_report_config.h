@@ -9,7 +9,9 @@
 // reports): its questions go through the dialogs of the services given.
 //
 // Window thread only.
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "common/form.h"
 #include "common/services.h"
@@ -52,10 +54,21 @@ class TFormReportConfig final : public Form {
   const std::string& LastReport() const { return lastReport_; }
   // The report's file name: the results folder and EditFilename.
   std::string ReportFileName() const;
+  // The folder of the report and of the pages its client cells link to: the results
+  // page's folder, unless another was set (results loaded from a file lie where that file
+  // lies). folder ends with "/"; empty: the results page's again.
+  void SetResultsFolder(std::string folder) { resultsFolder_ = std::move(folder); }
+  std::string ResultsFolder() const;
   std::string HeaderFileName() const { return configDir_ + kHeaderFileName; }
 
   void BtnCloseClick() { Hide(); }
   void FormHelp() const { ShowHelp(); }
+
+  // Shows the window and returns when it is closed; without a view (RunModal unset) it is
+  // only shown.
+  void ShowModal();
+  // The view's modal loop.
+  std::function<void()> RunModal;
 
  protected:
   void OnShow() override;
@@ -70,6 +83,7 @@ class TFormReportConfig final : public Form {
   TFormProfileResults& results_;
   std::string configDir_;
   std::string lastReport_;
+  std::string resultsFolder_;
 };
 
 }  // namespace corv

@@ -144,4 +144,12 @@ void TFormStoreSingleTestResultsToHTML::OnShow() {
   UpdateViewButtons();
 }
 
+void TFormStoreSingleTestResultsToHTML::ShowModal() {
+  if (RunModal) {
+    RunModal();
+  } else {
+    Show();
+  }
+}
+
 }  // namespace corv

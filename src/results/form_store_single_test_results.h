@@ -62,6 +62,12 @@ class TFormStoreSingleTestResultsToHTML final : public Form {
   void BtnOKClick() { Hide(); }
   void FormHelp() const { ShowHelp(); }
 
+  // Shows the window and returns when it is closed; without a view (RunModal unset) it is
+  // only shown.
+  void ShowModal();
+  // The view's modal loop.
+  std::function<void()> RunModal;
+
   // The options the check boxes choose (GIF pictures and "Written at:" always).
   TSingleTestPageOptions Options() const;
   // The page that "View this Web Page" shows.

@@ -51,6 +51,7 @@ TFormReceivePkts::TFormReceivePkts(const Services& services, TCaptureAccess& acc
       MenuItemLogFrameNumbers(*this, "MenuItemLogFrameNumbers", "Log Frame Numbers", true),
       MenuItemLogTimeDelay(*this, "MenuItemLogTimeDelay", "Log Time Delay", true),
       MenuItemShowFrameNumLog(*this, "MenuItemShowFrameNumLog", "Show log of Frame Numbers"),
+      MenuItemStoreResults(*this, "MenuItemStoreResults", "Store or View &results"),
       BtnGraphReceivedPercentage(*this, "BtnGraphReceivedPercentage", "% Received"),
       BtnGraphReceivedSequence(*this, "BtnGraphReceivedSequence", "Sequence"),
       BtnGraphPacketDelays(*this, "BtnGraphPacketDelays", "Delays"),
@@ -111,6 +112,7 @@ TFormReceivePkts::TFormReceivePkts(const Services& services, TCaptureAccess& acc
     item->OnClick = [item] { item->SetChecked(!item->Checked()); };
   }
   MenuItemShowFrameNumLog.OnClick = [this] { host_.FrameNumLog->ShowFrameNumLog(); };
+  MenuItemStoreResults.OnClick = [this] { host_.ResultsPages->ShowStoreResultsWindow(); };
   const std::pair<Button*, TReceiverGraph> graphButtons[] = {
       {&BtnGraphReceivedPercentage, TReceiverGraph::ReceivedPercentage},
       {&BtnGraphReceivedSequence, TReceiverGraph::ReceivedSequence},

@@ -79,6 +79,8 @@ class TFormReceivePkts final : public Form,
   // The echo picture as the echo job left it.
   bool EchoImageOn() const { return echoImageOn_; }
   void SetGraphs(TReceiverGraphs* graphs) { graphs_ = graphs; }
+  // The station whose frames the receiver counted last; NoMac before the first.
+  TMacAddress PeerMac() const { return textMac_; }
 
   // --- Controls ---
   Label LblReceiverState;
@@ -92,6 +94,8 @@ class TFormReceivePkts final : public Form,
   MenuItem MenuItemLogFrameNumbers;
   MenuItem MenuItemLogTimeDelay;
   MenuItem MenuItemShowFrameNumLog;
+  // "Store or View results": the test as a web page, and the pages saved before.
+  MenuItem MenuItemStoreResults;
   Button BtnGraphReceivedPercentage;
   Button BtnGraphReceivedSequence;
   Button BtnGraphPacketDelays;

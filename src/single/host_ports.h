@@ -1,7 +1,7 @@
 #pragma once
 // What the single tests reach outside themselves, one small port each: the main
 // window, the network configuration, the frame-number log, the results log of a
-// running sequence and the address scanner's table. The program implements them over
+// running sequence, the address scanner's table and the web pages of a test. The program implements them over
 // its windows; a port not given is answered by TNoSingleTestsHost (nothing happens, no
 // gateway, no MAC known).
 //
@@ -63,12 +63,21 @@ class TScannerPort {
   virtual std::optional<TMacAddress> LookupScannedMac(const TIpAddress& ip) = 0;
 };
 
+class TResultsPagesPort {
+ public:
+  virtual ~TResultsPagesPort() = default;
+  // Opens the window that stores the receiver's test as a web page and shows saved pages,
+  // and returns when it was closed (headless: at once).
+  virtual void ShowStoreResultsWindow() = 0;
+};
+
 // Every port answered with nothing: no window to tell, no gateway, no MAC known.
 class TNoSingleTestsHost final : public TMainWindowPort,
                                  public TNetworkConfigPort,
                                  public TFrameNumLogPort,
                                  public TResultsLogPort,
-                                 public TScannerPort {
+                                 public TScannerPort,
+                                 public TResultsPagesPort {
  public:
   void ResetMainButtons() override {}
   void SetMainButtonPictures(const TMainButtonPictures&) override {}
@@ -81,6 +90,7 @@ class TNoSingleTestsHost final : public TMainWindowPort,
   void ShowFrameNumLog() override {}
   void AddResultLogLine(const std::string&) override {}
   std::optional<TMacAddress> LookupScannedMac(const TIpAddress&) override { return std::nullopt; }
+  void ShowStoreResultsWindow() override {}
 
   // One shared instance: it has no state.
   static TNoSingleTestsHost& Instance();
@@ -93,6 +103,7 @@ struct TSingleTestsHost {
   TFrameNumLogPort* FrameNumLog = &TNoSingleTestsHost::Instance();
   TResultsLogPort* ResultsLog = &TNoSingleTestsHost::Instance();
   TScannerPort* Scanner = &TNoSingleTestsHost::Instance();
+  TResultsPagesPort* ResultsPages = &TNoSingleTestsHost::Instance();
 };
 
 }  // namespace corv

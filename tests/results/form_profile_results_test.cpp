@@ -79,8 +79,7 @@ TEST_F(FormProfileResultsTest, StartsEmptyWithItsTextsAndTheReportUnavailable) {
   EXPECT_EQ(f.LblTestResult.Caption(), "Testresult: ---");
   EXPECT_EQ(f.EditCustomername.Hint(), "will be stored in test results");
   EXPECT_FALSE(f.BtnViewHTMLResults.Enabled());
-  EXPECT_FALSE(f.BtnGenerateHTMLReport.Enabled());
-  EXPECT_EQ(f.BtnGenerateHTMLReport.Hint(), "Not available in this version.");
+  EXPECT_FALSE(f.BtnGenerateHTMLReport.Enabled()) << "no report window given, no test judged";
   EXPECT_EQ(f.SpinEditMemoResultsMaxLineCount.Value(), 2500);
   EXPECT_EQ(f.SpinEditMemoResultsMaxLineCount.MinValue(), 100);
   EXPECT_EQ(f.SpinEditMemoResultsMaxLineCount.MaxValue(), 10000);
@@ -251,13 +250,20 @@ TEST_F(FormProfileResultsTest, TheLogIsSavedOpenedAndDeleted) {
   EXPECT_EQ(form_->MemoResults.Lines().size(), 2u) << "a failed open keeps the log";
 }
 
-TEST_F(FormProfileResultsTest, AnAnchorOpensRelativeToTheRunsFolder) {
+// Only pages of the run's folder open: an anchor of a loaded (perhaps hostile) file that
+// leads elsewhere is ignored.
+TEST_F(FormProfileResultsTest, AnAnchorOpensRelativeToTheRunsFolderAndNothingElse) {
   FillSiteRun(form_->Table);
   form_->AnchorClick("2006-03-15-143012 - Site1-2.htm");
-  form_->AnchorClick("http://example.invalid/x.htm");
-  ASSERT_EQ(browser_.Opened.size(), 2u);
+  form_->AnchorClick("sub%20folder/a..b/RESULTS.HTML");
+  for (const char* hostile :
+       {"http://example.invalid/x.htm", "mailto:a@example.invalid", "/etc/passwd", "file:///etc/passwd",
+        "javascript:alert(1)", "../../x.htm", "sub/../../x.htm", "..", "sub\\..\\x.htm", "%2e%2e/x.htm"}) {
+    form_->AnchorClick(hostile);
+  }
+  ASSERT_EQ(browser_.Opened.size(), 2u) << browser_.Opened.back();
   EXPECT_EQ(browser_.Opened[0], Results("2006/03/2006-03-15-143012 - Site1-2.htm"));
-  EXPECT_EQ(browser_.Opened[1], "http://example.invalid/x.htm");
+  EXPECT_EQ(browser_.Opened[1], Results("2006/03/sub folder/a..b/RESULTS.HTML"));
 }
 
 TEST_F(FormProfileResultsTest, TheLogLengthFollowsTheSpinEdit) {

@@ -1,7 +1,7 @@
 // corv: the tester's entry point. Parses the command line, answers --help, --version
 // and malformed options, and hands over to the run kind asked for: the desktop
 // windows, the headless station, the test with echo or the address scan from the
-// command line. Each run kind builds the station (corv_station.h) that makes and wires
+// command line, the report of saved results. Each run kind builds the station (corv_station.h) that makes and wires
 // everything else.
 #include <cstdio>
 
@@ -9,6 +9,7 @@
 #include "app/main/desktop_run.h"
 #include "app/main/echo_test_run.h"
 #include "app/main/headless_run.h"
+#include "app/main/report_run.h"
 #include "app/main/scan_run.h"
 #include "app/product_info.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   }
   if (!options.EchoTest.empty()) return corv::RunEchoTestCommand(argc, argv, options);
   if (options.Scan) return corv::RunScanCommand(argc, argv, options);
+  if (!options.ReportCsv.empty()) return corv::RunReportCommand(argc, argv, options);
   if (options.Headless) return corv::RunHeadlessStation(argc, argv, options);
   return corv::RunDesktop(argc, argv, options);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/report_console.h"
 #include "config/start_parameters.h"
 
 namespace corv {
@@ -66,8 +67,18 @@ void SequenceJob::TestFinished(const TFinishedTest& test) {
 
 void SequenceJob::SequenceEnded(const std::string& summary, bool ranToEnd) {
   PrintLines(SequenceEndLines(summary, ResultFiles()));
+  int exitCode = ranToEnd ? 0 : 1;
+  if (options_.Report) {
+    const TReportOutcome report = WriteReportOfResults(*program_, options_.ReportIncludeGraphics);
+    if (report.Path.empty()) {
+      std::fprintf(stderr, "corv: no report: %s\n", report.Error.c_str());
+      exitCode = 3;
+    } else {
+      PrintLine(ReportLine(report.Path));
+    }
+  }
   // The runner ends the program itself once it has returned to the main loop.
-  if (station_) station_->SetExitCode(ranToEnd ? 0 : 1);
+  if (station_) station_->SetExitCode(exitCode);
 }
 
 int SequenceJob::CannotStart(const std::string& reason) const {

@@ -6,7 +6,8 @@
 // runner stopped it itself (low disk space, a full results table), 3 with the reason on
 // standard error when it could not start (no adapter, no such file, no test that can
 // run), 128 + the signal on SIGINT or SIGTERM, after the running test was written and the
-// results saved as "Stop" does it.
+// results saved as "Stop" does it. With --report the HTML report follows the results
+// files at the end ("Report: <path>"); when it cannot be written, exit code 3.
 //
 // Window thread only.
 #include <memory>

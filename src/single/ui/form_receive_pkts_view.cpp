@@ -61,6 +61,7 @@ FormReceivePktsView::FormReceivePktsView(TFormReceivePkts& form, QWidget* parent
   }
   logMenu->addSeparator();
   logMenu->addAction(QString())->setObjectName(QStringLiteral("MenuItemShowFrameNumLog"));
+  menuBar->addAction(QString())->setObjectName(QStringLiteral("MenuItemStoreResults"));
 
   // State and the two commands.
   auto* state = Named<QLabel>("LblReceiverState", this);
