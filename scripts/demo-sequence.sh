@@ -5,9 +5,10 @@
 # 3 % of the datagrams and holds back 20 % of them for 10..39 ms, so that the figures
 # show something; station c runs corv as an echo station (ECHO), which sends every test
 # frame back at the Ethernet layer (every 11 ms). The sequence tests G.711 and G.729 in
-# MAC, ICMP and UDP mode, 10 seconds each; corv prints a line per test and the summary,
-# and the results page, CSV and log stay in the run's folder. Traffic stays inside the
-# namespaces, which are removed at the end.
+# MAC, ICMP and UDP mode, 10 seconds each, each writing its graphs into a single-test
+# page; corv prints a line per test, the summary, the results files and, last, the HTML
+# report (--report), which joins the results page and the tests' pages. Traffic stays
+# inside the namespaces, which are removed at the end.
 #
 # Needs root (namespaces and raw frames). Usage: scripts/demo-sequence.sh [seconds per test]
 set -euo pipefail
@@ -68,15 +69,16 @@ for _ in $(seq 1 50); do
 done
 
 # The sequence file: the header row, then one line per test (client, mode, test type,
-# frame length, delay in ms, duration in s, cancel time, connections, DSCP, graphics).
+# frame length, delay in ms, duration in s, cancel time, connections, DSCP, graphics:
+# "X" writes the test's page with its graphs).
 # Frame lengths are the test type's payload plus 42 bytes of Ethernet, IP and UDP headers.
 sequence="$out/Demo.nts"
 {
   printf '#|Client Address|Mode|Test-Type|Packet<BR>Length|Delay<BR>in msec|Duration<BR>in secs|Cancel<BR>Time|#Simul.<BR>Conn.|DSCP|Write<BR>Graphics\r\n'
-  printf '1|%s|MAC|G.711 (20ms)|249|20|%s|5|1|0| \r\n' "$c_mac" "$seconds"
-  printf '2|10.204.0.2|ICMP|G.729 (20ms)|111|20|%s|5|1|0| \r\n' "$seconds"
-  printf '3|10.204.0.2|UDP:1720|G.711 (20ms)|249|20|%s|5|1|0| \r\n' "$seconds"
-  printf '4|10.204.0.2|UDP:1720|G.729 (30ms)|121|30|%s|5|1|0| \r\n' "$seconds"
+  printf '1|%s|MAC|G.711 (20ms)|249|20|%s|5|1|0|X\r\n' "$c_mac" "$seconds"
+  printf '2|10.204.0.2|ICMP|G.729 (20ms)|111|20|%s|5|1|0|X\r\n' "$seconds"
+  printf '3|10.204.0.2|UDP:1720|G.711 (20ms)|249|20|%s|5|1|0|X\r\n' "$seconds"
+  printf '4|10.204.0.2|UDP:1720|G.729 (30ms)|121|30|%s|5|1|0|X\r\n' "$seconds"
 } >"$sequence"
 
 echo "Lab: station s (10.204.0.1) runs the sequence; on the same bridge"
@@ -86,12 +88,20 @@ echo "  c (10.204.0.3, MAC $c_mac): corv as an echo station, echoing every 11 ms
 echo "Running the sequence Demo.nts unattended: 4 tests of ${seconds} s (G.711 and G.729; MAC, ICMP, UDP) ..."
 echo
 status=0
-ip netns exec "$s" "$bin/corv" --headless --program-dir "$out/corv" --adapter veth0 "PROFILE:$sequence" |
+ip netns exec "$s" "$bin/corv" --headless --program-dir "$out/corv" --adapter veth0 "PROFILE:$sequence" --report |
   tee "$out/summary.txt" || status=$?
 echo
 echo "Files of this run: $out"
 echo "  Demo.nts                         the sequence"
 echo "  summary.txt                      corv's output above"
-echo "  corv/Profiles/Results/           the results page (.htm), CSV (.CSV, with its .INI side file) and log (.LOG)"
+echo "  corv/Profiles/Results/           the results page (.htm), CSV (.CSV, with its .INI side file) and log (.LOG),"
+echo "                                   the HTML report (Report.html) and, in the folder named as the"
+echo "                                   results page, the single-test pages with their graphs"
 echo "  corv/, echo-station/, mirrix/    the programs' folders with their logs"
+report=$(sed -n 's/^Report: //p' "$out/summary.txt" | tail -1)
+if [ -n "$report" ]; then
+  echo "  report:       $report"
+  page=$(sed -n 's/^Results page: //p' "$out/summary.txt" | tail -1)
+  [ -n "$page" ] && echo "  single tests: ${page%.*}/"
+fi
 exit "$status"

@@ -93,6 +93,9 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   resultsView_ = std::make_unique<FormProfileResultsView>(results, parent);
   customizeView_ = std::make_unique<FormCustomizeResultGridView>(results.CustomizeForm, resultsView_.get());
   printSetupView_ = std::make_unique<FormProfileResultsPrintSetupView>(results.PrintSetupForm, resultsView_.get());
+  reportConfigView_ = std::make_unique<FormReportConfigView>(program.ReportConfigForm(), resultsView_.get());
+  storeSingleTestView_ =
+      std::make_unique<FormStoreSingleTestResultsView>(program.StoreSingleTestResultsForm(), receiverView_.get());
 }
 
 // The generator and the client filter; the runner's window cannot be used while the
@@ -110,19 +113,22 @@ void DesktopRun::DetachGeneratorViews() {
 // The other windows with a stored place take it (the configuration window registers its own).
 void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
   TSingleTests& tests = program.SingleTestForms();
-  const std::pair<const Form*, QWidget*> placed[] = {{&program.MainForm(), mainView_.get()},
-                                                     {&program.Log().Window(), logView_.get()},
-                                                     {&program.VantorDriverForm(), driverView_.get()},
-                                                     {&program.FrameNumLogForm(), frameNumLogView_.get()},
-                                                     {&tests.Sender, senderView_.get()},
-                                                     {&tests.Receiver, receiverView_.get()},
-                                                     {&tests.DetermineDelayWindow, determineDelayView_.get()},
-                                                     {&program.ResultsForm(), resultsView_.get()},
-                                                     {&program.TestTypeEditForm(), testTypeEditView_.get()},
-                                                     {&program.ProfileEditorForm(), profileEditorView_.get()},
-                                                     {&program.ProfileModeForm(), profileModeView_.get()},
-                                                     {&program.GenerateProfileForm(), generateProfileView_.get()},
-                                                     {&program.AddressScanForm(), addressScanView_.get()}};
+  const std::pair<const Form*, QWidget*> placed[] = {
+      {&program.MainForm(), mainView_.get()},
+      {&program.Log().Window(), logView_.get()},
+      {&program.VantorDriverForm(), driverView_.get()},
+      {&program.FrameNumLogForm(), frameNumLogView_.get()},
+      {&tests.Sender, senderView_.get()},
+      {&tests.Receiver, receiverView_.get()},
+      {&tests.DetermineDelayWindow, determineDelayView_.get()},
+      {&program.ResultsForm(), resultsView_.get()},
+      {&program.TestTypeEditForm(), testTypeEditView_.get()},
+      {&program.ProfileEditorForm(), profileEditorView_.get()},
+      {&program.ProfileModeForm(), profileModeView_.get()},
+      {&program.GenerateProfileForm(), generateProfileView_.get()},
+      {&program.AddressScanForm(), addressScanView_.get()},
+      {&program.ReportConfigForm(), reportConfigView_.get()},
+      {&program.StoreSingleTestResultsForm(), storeSingleTestView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -169,6 +175,8 @@ void DesktopRun::DetachViews() {
   profileEditorView_.reset();
   testTypeEditView_.reset();
   if (resultsView_) resultsView_->Model().SetPrinter(nullptr);
+  storeSingleTestView_.reset();
+  reportConfigView_.reset();
   printSetupView_.reset();
   customizeView_.reset();
   resultsView_.reset();

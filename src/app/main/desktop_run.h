@@ -23,6 +23,7 @@
 #include "results/ui/form_log_view.h"
 #include "results/ui/form_profile_results_view.h"
 #include "results/ui/result_printer_qt.h"
+#include "results/ui/web_pages_views.h"
 #include "sequences/ui/form_address_scan_view.h"
 #include "sequences/ui/form_filter_for_selecting_clients_view.h"
 #include "sequences/ui/form_generate_profile_view.h"
@@ -86,6 +87,8 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormProfileResultsView> resultsView_;
   std::unique_ptr<FormCustomizeResultGridView> customizeView_;
   std::unique_ptr<FormProfileResultsPrintSetupView> printSetupView_;
+  std::unique_ptr<FormReportConfigView> reportConfigView_;
+  std::unique_ptr<FormStoreSingleTestResultsView> storeSingleTestView_;
   std::vector<std::pair<std::string, std::unique_ptr<WidgetPlacement>>> placements_;
   // Answers start-up's questions while a screenshot run ends by itself.
   QTimer closer_;
