@@ -18,6 +18,9 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
+  # the web pages we write are opened in a real browser (headless, in a network namespace
+  # of the test's own) to see that their pictures, links and text reach a reader
+  chromium
   # mirrix: window titles read by its smoke test, GLib reading its autostart entry
   x11-utils python3-gi gir1.2-glib-2.0
   # the network-namespace lab and its independent peers
