@@ -142,6 +142,32 @@ TEST_F(ReportConsoleTest, ASequenceWithGraphicsWritesItsPagesAndTheReportJoinsTh
       << "the stored choice is back";
 }
 
+// The windows of the pages as the program opens them: the results window's "Generate
+// HTML Report" opens the report window with the run's summary and customer; the
+// receiver's "Store or View results" opens the single-test window, named after the
+// station the receiver heard last.
+TEST_F(ReportConsoleTest, TheResultsWindowAndTheReceiverOpenTheWindowsOfThePages) {
+  RunSequence(Sequence());
+  TFormProfileResults& results = program_->ResultsForm();
+  results.EditCustomername.SetText("ACME Site 7");
+  ASSERT_TRUE(results.BtnGenerateHTMLReport.Enabled()) << "tests were judged";
+  results.BtnGenerateHTMLReport.Click();
+  TFormReportConfig& report = program_->ReportConfigForm();
+  EXPECT_TRUE(report.Visible());
+  EXPECT_EQ(report.LblTestResult.Caption(), results.Table.Info.ResultSummary);
+  EXPECT_EQ(report.EditCustomername.Text(), "ACME Site 7");
+  report.EditCustomername.SetText("ACME Site 8");
+  report.BtnClose.Click();
+  EXPECT_EQ(results.EditCustomername.Text(), "ACME Site 8") << "copied back on closing";
+
+  program_->SingleTestForms().Receiver.MenuItemStoreResults.Click();
+  TFormStoreSingleTestResultsToHTML& store = program_->StoreSingleTestResultsForm();
+  EXPECT_TRUE(store.Visible());
+  EXPECT_EQ(store.EditSaveWebDirName.Text(), "02AB00000099");
+  EXPECT_EQ(store.EditReadWebDirName.Text(), "02AB00000099");
+  EXPECT_TRUE(std::filesystem::is_directory(folders_.ProgramDir + "Results(Single_Tests)/")) << "made at start";
+}
+
 // "--report RESULTS.CSV": the saved results of a run, loaded as "Load Results" loads them,
 // give the report in their own folder, with the graphics chosen; a damaged or missing file
 // writes nothing and leaves the table alone.
