@@ -17,6 +17,7 @@
 #include "common/ui/form_binder.h"
 #include "results/graph_windows.h"
 #include "results/program_log.h"
+#include "results/result_file_names.h"
 #include "results/result_fixture.h"
 #include "results/results_window_fixture.h"
 #include "support/services_fixture.h"
@@ -101,7 +102,7 @@ TEST_F(WebPagesViewsTest, TheStoreWindowWritesThePageTheUserAskedFor) {
   EXPECT_EQ(store_->EditSaveWebDirName.Text(), "Site 7");
   EXPECT_TRUE(fs::is_directory(root_ + "Site 7"));
   // The log box ticked in the view reaches the page's options.
-  QTest::mouseClick(Widget<QCheckBox>(*storeView_, "CheckBoxIncludeLog"), Qt::LeftButton);
+  Widget<QCheckBox>(*storeView_, "CheckBoxIncludeLog")->click();
   EXPECT_TRUE(store_->Options().IncludeLog);
 
   QTest::mouseClick(Widget<QPushButton>(*storeView_, "BtnStoreResultsToHTML"), Qt::LeftButton);
@@ -127,7 +128,7 @@ TEST_F(WebPagesViewsTest, TheReportWindowWritesTheReportWithTheChosenGraphics) {
   const QList<QRadioButton*> items = graphics->findChildren<QRadioButton*>();
   ASSERT_EQ(items.size(), 3);
   EXPECT_TRUE(items[1]->isChecked()) << "the tests with negative results, by default";
-  QTest::mouseClick(items[0], Qt::LeftButton);
+  items[0]->click();
   EXPECT_EQ(report_->RadioGroupIncludeGraphics.ItemIndex(), TFormReportConfig::kNoGraphics);
 
   auto* name = Widget<QLineEdit>(*reportView_, "EditFilename");

@@ -14,7 +14,6 @@ namespace corv {
 class FormBinder;
 
 class FormStoreSingleTestResultsView final : public QWidget {
-  Q_OBJECT
  public:
   explicit FormStoreSingleTestResultsView(TFormStoreSingleTestResultsToHTML& form, QWidget* parent = nullptr);
   ~FormStoreSingleTestResultsView() override;
@@ -27,7 +26,6 @@ class FormStoreSingleTestResultsView final : public QWidget {
 };
 
 class FormReportConfigView final : public QWidget {
-  Q_OBJECT
  public:
   explicit FormReportConfigView(TFormReportConfig& form, QWidget* parent = nullptr);
   ~FormReportConfigView() override;
