@@ -57,7 +57,9 @@ std::string TSingleTestPageWriter::HeadLines(const std::string& title, const TSi
     page += LogLines();
     page += std::string("<hr>") + kEnd;
   }
-  page += std::string("<!--EndTextHeader>") + kEnd;
+  // The marker the report looks for, closed as a comment: left open, a browser would take
+  // the rest of the page for the comment and show none of the graphs.
+  page += std::string("<!--EndTextHeader>-->") + kEnd;
   page += kEnd;
   return page;
 }

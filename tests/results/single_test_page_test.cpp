@@ -115,7 +115,7 @@ TEST_F(SingleTestPageTest, APageWithoutGraphsHasItsHeadAndClosingLines) {
       "<H3> Client: PC1<P>",
       "<table></table> </H3>",
       "<hr>",
-      "<!--EndTextHeader>",
+      "<!--EndTextHeader>-->",
       "",
       "</BODY>",
       "</HTML>",
@@ -140,7 +140,7 @@ TEST_F(SingleTestPageTest, TheLogSectionStartsAtTheLastSenderStartOrCopiesTheWho
   EXPECT_EQ(whole[8], "Written at: Di 15.12.2026  10:00:00<BR>");
   EXPECT_EQ(Between(whole, "<H4> Log: </H4> <P>", 5),
             (std::vector<std::string>{"<H4> Log: </H4> <P>", "Client , Message  <BR>",
-                                      "10.0.0.9 , first &lt;entry&gt; <BR>", "<hr>", "<!--EndTextHeader>"}));
+                                      "10.0.0.9 , first &lt;entry&gt; <BR>", "<hr>", "<!--EndTextHeader>-->"}));
 
   log_->LogMessage(TLogEntryType::Prg_Status, "", "Sender started (old)");
   log_->LogMessage(TLogEntryType::Prg_Status, "", "between");
@@ -149,7 +149,7 @@ TEST_F(SingleTestPageTest, TheLogSectionStartsAtTheLastSenderStartOrCopiesTheWho
   const std::vector<std::string> last = Lines(writer_->WriteSingleTestPage(dir_.string(), "", "T", options, ""));
   EXPECT_EQ(Between(last, "<H4> Log: </H4> <P>", 5),
             (std::vector<std::string>{"<H4> Log: </H4> <P>", "10.0.0.1 , Sender started <BR>",
-                                      "10.0.0.1 , Test ended <BR>", "<hr>", "<!--EndTextHeader>"}));
+                                      "10.0.0.1 , Test ended <BR>", "<hr>", "<!--EndTextHeader>-->"}));
 }
 
 TEST_F(SingleTestPageTest, EveryPageOfAGraphIsOnePictureDrawnOnceAndTheOverviewComesFirst) {
@@ -179,7 +179,7 @@ TEST_F(SingleTestPageTest, EveryPageOfAGraphIsOnePictureDrawnOnceAndTheOverviewC
   EXPECT_EQ(graphs_.ReceivedPercentage.Chart().Page(), 3) << "the window shows the page it showed";
 
   const std::string perc = "<H4> " + graphs_.ReceivedPercentage.Caption() + ": </H4> <P>";
-  const std::vector<std::string> sections = Between(lines, "<!--EndTextHeader>", 100);
+  const std::vector<std::string> sections = Between(lines, "<!--EndTextHeader>-->", 100);
   ASSERT_GE(sections.size(), 3u);
   EXPECT_EQ(sections[2], perc) << "the overview follows the text header";
   EXPECT_EQ(
