@@ -110,9 +110,10 @@ std::string TSingleTestPageWriter::WriteSingleTestPage(const std::string& folder
   std::string page = HeadLines(title, options, infoText);
 
   // The whole test first, one picture per graph, so that a long test is seen at a glance.
+  // A graph of one page shows the whole test in that page already: no second picture.
   std::string overview;
   for (const TimeGraph& graph : timeGraphs) {
-    if (!graph.Chosen) continue;
+    if (!graph.Chosen || graph.Window.Chart().Pages() <= 1) continue;
     const std::string name = prefix + graph.Name + "Overview" + extension;
     std::string error;
     if (!graph.Window.SaveOverviewPicture(base + name, options.UseGif, error)) {

@@ -152,6 +152,8 @@ TEST_F(SingleTestPageTest, TheLogSectionStartsAtTheLastSenderStartOrCopiesTheWho
                                       "10.0.0.1 , Test ended <BR>", "<hr>", "<!--EndTextHeader>-->"}));
 }
 
+// A graph of several pages gets an overview picture of the whole test first; a graph of
+// one page does not (its page is the whole test).
 TEST_F(SingleTestPageTest, EveryPageOfAGraphIsOnePictureDrawnOnceAndTheOverviewComesFirst) {
   for (int i = 0; i < 25; ++i) graphs_.ReceivedPercentage.AddReceivedPercentage(90);
   for (int i = 0; i < 3; ++i) graphs_.JitterPerInterval.AddIntervalJitter(2, 5);
@@ -167,15 +169,13 @@ TEST_F(SingleTestPageTest, EveryPageOfAGraphIsOnePictureDrawnOnceAndTheOverviewC
 
   const std::string page = writer_->WriteSingleTestPage(dir_.string(), "P#1 -", "T", options, "");
   const std::vector<std::string> lines = Lines(page);
-  EXPECT_EQ(painter_.Files, (std::vector<std::string>{"P#1 -RecPercOverview.BMP", "P#1 -RecSeqOverview.BMP",
-                                                      "P#1 -JitterPerIntOverview.BMP", "P#1 -RecPerc0.BMP",
+  EXPECT_EQ(painter_.Files, (std::vector<std::string>{"P#1 -RecPercOverview.BMP", "P#1 -RecPerc0.BMP",
                                                       "P#1 -RecPerc1.BMP", "P#1 -RecPerc2.BMP", "P#1 -RecSeq0.BMP",
                                                       "P#1 -JitterPerInt0.BMP", "P#1 -DelayDistribution.BMP"}));
   EXPECT_EQ(Images(lines),
-            (std::vector<std::string>{"P%231%20-RecPercOverview.BMP", "P%231%20-RecSeqOverview.BMP",
-                                      "P%231%20-JitterPerIntOverview.BMP", "P%231%20-RecPerc0.BMP",
-                                      "P%231%20-RecPerc1.BMP", "P%231%20-RecPerc2.BMP", "P%231%20-RecSeq0.BMP",
-                                      "P%231%20-JitterPerInt0.BMP", "P%231%20-DelayDistribution.BMP"}));
+            (std::vector<std::string>{"P%231%20-RecPercOverview.BMP", "P%231%20-RecPerc0.BMP", "P%231%20-RecPerc1.BMP",
+                                      "P%231%20-RecPerc2.BMP", "P%231%20-RecSeq0.BMP", "P%231%20-JitterPerInt0.BMP",
+                                      "P%231%20-DelayDistribution.BMP"}));
   EXPECT_EQ(graphs_.ReceivedPercentage.Chart().Page(), 3) << "the window shows the page it showed";
 
   const std::string perc = "<H4> " + graphs_.ReceivedPercentage.Caption() + ": </H4> <P>";
@@ -220,6 +220,7 @@ TEST_F(SingleTestPageTest, GifPicturesAndAtMostFiveHundredPerSection) {
 
 TEST_F(SingleTestPageTest, ASectionWhosePictureFailedIsLeftOutAndLogged) {
   for (int i = 0; i < 3; ++i) graphs_.DelayPerInterval.AddIntervalDelay(2, 5);
+  graphs_.DelayPerInterval.SetPointsPerPage(2);
   painter_.FailFor = "DelayPerInt0";
   TSingleTestPageOptions options;
   options.DelayPerInterval = true;
