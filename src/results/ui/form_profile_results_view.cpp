@@ -1,7 +1,6 @@
 #include "results/ui/form_profile_results_view.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,22 +19,12 @@
 #include <vector>
 
 #include "common/ui/form_binder.h"
+#include "common/ui/modal_window.h"
 #include "common/ui/named_widget.h"
 #include "results/ui/html_cell_delegate.h"
 #include "results/ui/result_table_model.h"
 
 namespace corv {
-
-namespace {
-
-void RunWindowModal(QWidget& window, Form& form) {
-  window.setWindowModality(Qt::ApplicationModal);
-  form.Show();
-  while (form.Visible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  window.setWindowModality(Qt::NonModal);
-}
-
-}  // namespace
 
 // --- the results window ---------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "results/ui/web_pages_views.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,20 +11,10 @@
 #include <QVBoxLayout>
 
 #include "common/ui/form_binder.h"
+#include "common/ui/modal_window.h"
 #include "common/ui/named_widget.h"
 
 namespace corv {
-
-namespace {
-
-void RunWindowModal(QWidget& window, Form& form) {
-  window.setWindowModality(Qt::ApplicationModal);
-  form.Show();
-  while (form.Visible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  window.setWindowModality(Qt::NonModal);
-}
-
-}  // namespace
 
 // --- "Store or View results" ----------------------------------------------------------
 
