@@ -275,7 +275,7 @@ bool TScanLab::StartPeer(TLabProcess& process, const std::string& ns, const std:
 std::string TScanLab::NmbdConfig(const std::string& name, const std::string& netbiosName,
                                  const std::string& interfaceName) {
   const std::string dir = workDir_ + "/" + name;
-  for (const char* sub : {"lock", "state", "cache", "private", "pid", "log", "ncalrpc"}) {
+  for (const char* sub : {"lock", "state", "cache", "private", "pid", "log", "ncalrpc", "socket"}) {
     fs::create_directories(dir + "/" + sub);
   }
   const std::string conf = dir + "/smb.conf";
@@ -307,6 +307,12 @@ std::string TScanLab::NmbdConfig(const std::string& name, const std::string& net
                 "ncalrpc dir = " +
                 dir +
                 "/ncalrpc\n"
+                // The socket of unexpected packets is /run/samba/nmbd/unexpected for every
+                // nmbd of the machine unless named: two servers starting at once (two labs
+                // side by side) would take it from each other.
+                "nmbd:socket dir = " +
+                dir +
+                "/socket\n"
                 "log file = " +
                 dir + "/log/nmbd.log\n");
   return conf;
