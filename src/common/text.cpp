@@ -159,6 +159,18 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t found; (found = text.find(what, at)) != std::string_view::npos; at = found + what.size()) {
+    out.append(text.substr(at, found - at));
+    out.append(with);
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
 std::string RemoveChar(std::string_view text, char c) {
   std::string out;
   out.reserve(text.size());

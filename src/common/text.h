@@ -30,6 +30,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string Trim(std::string_view text);
 // Removes every occurrence of c.
 std::string RemoveChar(std::string_view text, char c);
+// Every occurrence of what in text replaced by with, from left to right past each
+// replacement; an empty what changes nothing.
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with);
 // The text with its first character in upper case ("löschen" gives "Löschen").
 std::string FirstUpper(std::string_view text);
 // The words of line, split at any of the separator characters (runs count as one).

@@ -19,13 +19,6 @@ bool HasDrive(std::string_view name) {
   return name.size() > 2 && name[1] == ':';
 }
 
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
-
 std::string PercentEncoded(std::string_view link) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;

@@ -37,17 +37,6 @@ bool KeptInName(unsigned char c) {
   }
 }
 
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t found; (found = text.find(what, at)) != std::string::npos; at = found + what.size()) {
-    out.append(text, at, found - at);
-    out.append(with);
-  }
-  out.append(text, at, std::string::npos);
-  return out;
-}
-
 std::string Digits(int value, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*d", width, value);

@@ -19,17 +19,6 @@ namespace {
 
 constexpr std::string_view kInfoSection = "INFO";
 
-std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t found; (found = text.find(what, at)) != std::string_view::npos; at = found + what.size()) {
-    out.append(text.substr(at, found - at));
-    out.append(with);
-  }
-  out.append(text.substr(at));
-  return out;
-}
-
 // A header title or cell as plain text: line breaks and bold tags go.
 std::string PlainCellText(std::string_view cell) {
   std::string text = ReplaceAll(ReplaceAll(ReplaceAll(cell, "<BR>", " "), "<B>", ""), "</B>", "");

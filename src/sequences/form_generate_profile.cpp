@@ -6,19 +6,6 @@
 
 namespace corv {
 
-namespace {
-
-// Every occurrence of what in text becomes by, searched from left to right past each
-// replacement (by may contain what).
-void ReplaceAll(std::string& text, const std::string& what, const std::string& by) {
-  if (what.empty()) return;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size())) {
-    text.replace(at, what.size(), by);
-  }
-}
-
-}  // namespace
-
 TFormGenerateProfile::TFormGenerateProfile(const Services& services, TTestTypeTable& testTypes,
                                            TFormProfileEditor& editor, TGenerateProfileRunnerPort& runner)
     : Form("FormGenerateProfile", kCaption),
@@ -115,7 +102,7 @@ void TFormGenerateProfile::UpdateGeneratedName() {
   std::string name = EditGenerateProfilename.Text();
   const std::string chosen = NameOfType(typeText);
   for (const std::string& item : ComboBoxGenerateTestType.Items()) {
-    ReplaceAll(name, NameOfType(Utf8Left(item, kTypeNameMax)), chosen);
+    name = ReplaceAll(name, NameOfType(Utf8Left(item, kTypeNameMax)), chosen);
   }
   const std::string unit = UnitText();
   const std::size_t p = name.find('-');
