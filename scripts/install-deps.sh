@@ -29,10 +29,15 @@ packages=(
   # program without a service), UDP echo (socat), NetBIOS names (nmbd comes with samba,
   # nmblookup with samba-common-bin, which samba pulls in)
   dnsmasq-base socat samba samba-common-bin
+  # the results database: Debian's SQLite shell runs each export's command file
+  sqlite3
+  # alarm mails (libcurl's SMTP with STARTTLS), the alarm sound (ALSA), and the SMTP
+  # server the mail tests start on loopback
+  libcurl4-openssl-dev libasound2-dev python3-aiosmtpd
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # the programs at run time
-  libqt6widgets6 libqt6printsupport6 libpcap0.8 libssl3 xdg-utils
+  libqt6widgets6 libqt6printsupport6 libpcap0.8 libssl3 xdg-utils libcurl4 libasound2
 )
 
 missing=()
