@@ -130,6 +130,7 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
       BtnEditTestTypes(*this, "BtnEditTestTypes", "Edit thresholds \nfor raising alarms"),
       BtnSendTestEMail(*this, "BtnSendTestEMail", "Send Test Email"),
       BtnPlayAlarmWav(*this, "BtnPlayAlarmWav", "Play"),
+      MemoEmailTestMessage(*this, "MemoEmailTestMessage"),
       CheckBoxWriteDetailedProgramLog(*this, "CheckBoxWriteDetailedProgramLog",
                                       "Write detailed Programlogfile \"CORVAMETER.LOG\"", true),
       CheckBoxShowLogmessagesSender(*this, "CheckBoxShowLogmessagesSender", "Show log messages of the sender", false),
@@ -262,6 +263,7 @@ void TFormConf::SetDefaults() {
   RadioGroupAlarmEmailMode.SetItemIndex(1);
   ComboBoxSMTPAuthType.SetItemIndex(1);
   ComboBoxMessagePriority.SetItemIndex(2);
+  MemoEmailTestMessage.SetLines({"This is a test message ", "from Corvameter"});
   SetActivePage(ConfPage::NetworkTests);
   FillDistributionGrid();
 }

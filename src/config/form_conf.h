@@ -121,6 +121,8 @@ class TFormConf final : public Form {
   Button BtnEditTestTypes;
   Button BtnSendTestEMail;
   Button BtnPlayAlarmWav;
+  // The lines of the test mail (not a setting: every start begins with the default).
+  Memo MemoEmailTestMessage;
   // Page "Misc"
   CheckBox CheckBoxWriteDetailedProgramLog;
   CheckBox CheckBoxShowLogmessagesSender;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -253,6 +254,9 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
   }
   mail->addRow(QStringLiteral("Authentication:"), Named<QComboBox>("ComboBoxSMTPAuthType", p));
   mail->addRow(QStringLiteral("Priority:"), Named<QComboBox>("ComboBoxMessagePriority", p));
+  auto* testMessage = Named<QPlainTextEdit>("MemoEmailTestMessage", p);
+  testMessage->setMaximumHeight(60);
+  mail->addRow(QStringLiteral("Test message:"), testMessage);
   static_cast<QVBoxLayout*>(p->layout())->addLayout(mail);
   AddRow(p, QString(),
          {Named<QPushButton>("BtnSendTestEMail", p), Named<QCheckBox>("CheckBoxPlayAlarmWav", p),
