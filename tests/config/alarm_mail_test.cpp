@@ -385,6 +385,11 @@ TEST_F(AlarmMailTest, ServerThatIsNotThereFailsWithoutHoldingTheWindowThread) {
     mail_->SendAlarmMail("Corvameter VoIP Alarm", {"x"});
     // SendAlarmMail has returned: the window thread goes on while the worker tries.
     EXPECT_TRUE(Logged(*log_, "Prg_Status", "Sending Email to " + kDestination));
+    if (c.Silent) {
+      // The server cannot have answered yet: the mail is still out.
+      EXPECT_EQ(mail_->Pending(), 1u);
+      EXPECT_TRUE(Errors().empty());
+    }
     time_.Advance(10);
     ASSERT_TRUE(mail_->Flush(20000));
     EXPECT_EQ(mail_->Pending(), 0u);
