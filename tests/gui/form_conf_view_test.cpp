@@ -6,11 +6,13 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <memory>
 
 #include "common/ui/form_binder.h"
@@ -53,6 +55,16 @@ TEST_F(FormConfViewTest, EveryControlIsBoundAndTheWindowShows) {
   EXPECT_EQ(echo->value(), 50);
   echo->setValue(120);
   EXPECT_EQ(conf_->SpinEditMaxEchoDelay.Value(), 120);
+  // The test mail's lines show with their default, and what is typed goes back.
+  auto* testMessage = view_->findChild<QPlainTextEdit*>(QStringLiteral("MemoEmailTestMessage"));
+  ASSERT_NE(testMessage, nullptr);
+  EXPECT_EQ(testMessage->toPlainText(), QStringLiteral("This is a test message \nfrom Corvameter"));
+  testMessage->moveCursor(QTextCursor::End);
+  QTest::keyClicks(testMessage, " Lab");
+  QTest::keyClick(testMessage, Qt::Key_Return);
+  QTest::keyClicks(testMessage, "2");
+  EXPECT_EQ(conf_->MemoEmailTestMessage.Lines(),
+            (std::vector<std::string>{"This is a test message ", "from Corvameter Lab", "2"}));
 
   // Each tab is a page with its help anchor.
   QTabWidget* tabs = view_->Pages();

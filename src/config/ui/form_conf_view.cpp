@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "common/ui/form_binder.h"
@@ -257,6 +258,21 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
   auto* testMessage = Named<QPlainTextEdit>("MemoEmailTestMessage", p);
   testMessage->setMaximumHeight(60);
   mail->addRow(QStringLiteral("Test message:"), testMessage);
+  // The binder shows the memo; what the user types goes back into it, the cursor
+  // staying where he types.
+  connect(testMessage, &QPlainTextEdit::textChanged, this, [this, testMessage] {
+    QStringList shown;
+    for (const auto& l : form_.MemoEmailTestMessage.Lines()) shown << QString::fromStdString(l);
+    const QString typed = testMessage->toPlainText();
+    if (typed == shown.join(QLatin1Char('\n'))) return;
+    std::vector<std::string> lines;
+    for (const QString& l : typed.split(QLatin1Char('\n'))) lines.push_back(l.toStdString());
+    const int at = testMessage->textCursor().position();
+    form_.MemoEmailTestMessage.SetLines(std::move(lines));
+    QTextCursor cursor = testMessage->textCursor();
+    cursor.setPosition(std::min(at, static_cast<int>(testMessage->toPlainText().size())));
+    testMessage->setTextCursor(cursor);
+  });
   static_cast<QVBoxLayout*>(p->layout())->addLayout(mail);
   AddRow(p, QString(),
          {Named<QPushButton>("BtnSendTestEMail", p), Named<QCheckBox>("CheckBoxPlayAlarmWav", p),
