@@ -61,10 +61,10 @@ std::string Base64(std::string_view data) {
 
 // A body that is plain ASCII in short lines goes as it is; anything else is
 // quoted-printable, which survives every relay.
-bool Needs7BitEncoding(const std::vector<std::string>& lines) {
+bool NeedsQuotedPrintable(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (line.size() > 998) return true;
-    for (char c : line) {
+    for (unsigned char c : line) {
       if ((c < 0x20 && c != '\t') || c >= 0x7f) return true;
     }
   }
@@ -144,7 +144,7 @@ std::string ContentTypeName(std::string_view fileName) {
 }
 
 void BodyPart(std::string& out, const std::vector<std::string>& lines) {
-  const bool qp = Needs7BitEncoding(lines);
+  const bool qp = NeedsQuotedPrintable(lines);
   out += "Content-Type: text/plain; charset=UTF-8\r\n";
   out += qp ? "Content-Transfer-Encoding: quoted-printable\r\n" : "Content-Transfer-Encoding: 7bit\r\n";
   out += "\r\n";
