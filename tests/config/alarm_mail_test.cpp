@@ -486,7 +486,7 @@ TEST(MailMessage, NoTextCanAddAHeader) {
   m.Subject = "Alarm\r\nBcc: evil4@x.test";
   m.Date = "Tue, 15 Dec 2026 10:00:00 +0100\r\nBcc: evil5@x.test";
   m.MessageId = "<1@x.test>";
-  m.Body = {"body"};
+  m.Body = {"body", "line\nBcc: evil7@x.test\rmore"};
   m.HasAttachment = true;
   m.Boundary = "b0";
   m.Attachment = {"page.htm\r\nBcc: evil6@x.test", "<HTML>"};
