@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "common/file_routines.h"
 #include "common/help.h"
+#include "common/spawn_detached.h"
 #include "common/text.h"
 
 namespace corv {
@@ -109,6 +112,10 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
       CheckBoxLogCommandsToSDF(*this, "CheckBoxLogCommandsToSDF", "Log values to SDF file", false),
       LMDFileOpenLogCommandsToSDF(*this, "LMDFileOpenLogCommandsToSDF"),
       EditFirstID(*this, "EditFirstID", "0"),
+      SpinEditZentrovaTCPPort(*this, "SpinEditZentrovaTCPPort", 82, 1, 65535),
+      BtnStartZentrova(*this, "BtnStartZentrova", "Start Zentrova"),
+      BtnViewZentrovaRoot(*this, "BtnViewZentrovaRoot", "View Reports"),
+      BtnDeleteSQLDatabase(*this, "BtnDeleteSQLDatabase", "Delete File"),
       SpinEditMaxEchoDelay(*this, "SpinEditMaxEchoDelay", 50, 1, 1000, 10),
       CheckBoxAlarmSendEmail(*this, "CheckBoxAlarmSendEmail", "Send Email in case of negative test result(s)", false),
       RadioGroupAlarmEmailMode(*this, "RadioGroupAlarmEmailMode", "",
@@ -266,6 +273,8 @@ void TFormConf::SetDefaults() {
   MemoEmailTestMessage.SetLines({"This is a test message ", "from Corvameter"});
   SetActivePage(ConfPage::NetworkTests);
   FillDistributionGrid();
+  // The reports can be viewed once the reporting application has been started.
+  BtnViewZentrovaRoot.SetEnabled(false);
 }
 
 void TFormConf::ConnectHandlers() {
@@ -286,6 +295,9 @@ void TFormConf::ConnectHandlers() {
     SpinEditMaxPointsPerPageGraphReceivedSequenceChange();
   };
   BtnSetAllGraphicsSizes.OnClick = [this] { BtnSetAllGraphicsSizesClick(); };
+  BtnStartZentrova.OnClick = [this] { BtnStartZentrovaClick(); };
+  BtnViewZentrovaRoot.OnClick = [this] { BtnViewZentrovaRootClick(); };
+  BtnDeleteSQLDatabase.OnClick = [this] { BtnDeleteSQLDatabaseClick(); };
   BtnViewLastResultsHTMLFile.OnClick = [this] { BtnViewLastResultsHTMLFileClick(); };
   BtnViewLastResultsTextFile.OnClick = [this] { BtnViewLastResultsTextFileClick(); };
   BtnViewProgramLog.OnClick = [this] { BtnViewProgramLogClick(); };
@@ -574,11 +586,11 @@ void TFormConf::PushLogSettings() {
 bool TFormConf::CheckFolders() {
   Dialogs& dialogs = services_.dialogs;
   if (CheckBoxExportToSQLite.Checked() && !MakeFolder(FolderOf(LMDFileOpenEditSQLiteDatabaseName.Text()))) {
-    dialogs.Error("Cannot create directory for SQLite database" + LMDFileOpenEditSQLiteDatabaseName.Text() + "\"");
+    dialogs.Error("Cannot create directory for SQLite database \"" + LMDFileOpenEditSQLiteDatabaseName.Text() + "\"");
     return false;
   }
   if (CheckBoxLogSQLCommands.Checked() && !MakeFolder(FolderOf(LMDFileOpenLogSQLCommands.Text()))) {
-    dialogs.Error("Cannot create directory for logging SQL commands to" + LMDFileOpenLogSQLCommands.Text() + "\"");
+    dialogs.Error("Cannot create directory for logging SQL commands to \"" + LMDFileOpenLogSQLCommands.Text() + "\"");
     return false;
   }
   if (!MakeFolder(EditProfileResultsDirectory.Text())) {
@@ -688,6 +700,47 @@ void TFormConf::BtnViewMemoryLogClick() {
 
 void TFormConf::BtnEditTestTypesClick() {
   if (program_->EditTestTypesAvailable()) program_->EditTestTypes();
+}
+
+// --- the reporting application ---
+
+void TFormConf::BtnStartZentrovaClick() {
+  const std::string script = folders_.ReportDir + kZentrovaStartScript;
+  const std::string database = NativePath(LMDFileOpenEditSQLiteDatabaseName.Text());
+  const std::string port = std::to_string(SpinEditZentrovaTCPPort.Value());
+  struct stat st {};
+  if (::stat(script.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    services_.dialogs.Error("Zentrova is not installed: " + script + " not found.");
+    return;
+  }
+  SpawnRequest start;
+  // Arguments, not a command line: a database name with blanks or quotes stays one
+  // argument. The application runs in its folder, as its script expects.
+  start.Argv = {script, "-db", database, "-port", port};
+  start.WorkingDir = folders_.ReportDir;
+  std::string error;
+  if (!SpawnDetached(start, error)) {
+    services_.dialogs.Error("Zentrova could not be started: " + error);
+    return;
+  }
+  LogMessage(TLogEntryType::Prg_Status, "",
+             "Zentrova application started by \"" + script + " -db \"" + database + "\" -port " + port + "\".");
+  BtnViewZentrovaRoot.SetEnabled(true);
+}
+
+std::string TFormConf::ZentrovaAddress(int port) {
+  return "http://127.0.0.1" + (port == 80 ? std::string() : ":" + std::to_string(port)) + "?action=last_params";
+}
+
+void TFormConf::BtnViewZentrovaRootClick() {
+  services_.browser.Open(ZentrovaAddress(SpinEditZentrovaTCPPort.Value()));
+}
+
+void TFormConf::BtnDeleteSQLDatabaseClick() {
+  const std::string database = NativePath(LMDFileOpenEditSQLiteDatabaseName.Text());
+  if (!services_.dialogs.AskYesNo(MsgIcon::Warning, FirstUpper("löschen") + " Datei " + database + " ?")) return;
+  // A failure is shown by the file routines, with the reason.
+  DeleteFileReporting(services_, database);
 }
 
 // --- distribution classes ---

@@ -101,6 +101,10 @@ class TFormConf final : public Form {
   CheckBox CheckBoxLogCommandsToSDF;
   Edit LMDFileOpenLogCommandsToSDF;
   Edit EditFirstID;
+  SpinEdit SpinEditZentrovaTCPPort;
+  Button BtnStartZentrova;
+  Button BtnViewZentrovaRoot;
+  Button BtnDeleteSQLDatabase;
   // Page "Echo"
   SpinEdit SpinEditMaxEchoDelay;
   // Page "Alarms"
@@ -194,6 +198,15 @@ class TFormConf final : public Form {
 
   // Checks (and creates) the folders the settings name; false after an error box.
   bool CheckFolders();
+
+  // The reporting application: its start script in the Zentrova folder, its pages in the
+  // browser, and deleting the results database.
+  void BtnStartZentrovaClick();
+  void BtnViewZentrovaRootClick();
+  void BtnDeleteSQLDatabaseClick();
+  static constexpr const char* kZentrovaStartScript = "Zentrova_app_wait.sh";
+  // The reporting application's address on this machine for its port.
+  static std::string ZentrovaAddress(int port);
 
   // The switches of the program log as the window holds them.
   ProgramLogSettings LogSettings() const;

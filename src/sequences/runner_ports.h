@@ -18,26 +18,13 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "config/sql_export.h"
 #include "results/single_test_page.h"
 
 namespace corv {
 
-// One test as the results database keeps it.
-struct TDatabaseTestRecord {
-  std::string Client;    // cell 2
-  std::string Mode;      // cell 3
-  std::string TestType;  // cell 4, with "(X" + connections + ")" for more than one
-  LocalDateTime TestStart;
-  LocalDateTime TestEnd;
-  uint32_t TestElapsed = 0;
-  uint32_t Lost = 0;
-  uint32_t PseudoLoss = 0;
-  uint32_t AvgDelay = 0;
-  uint32_t MaxDelay = 0;
-  uint32_t AvgJitter = 0;
-  uint32_t MaxJitter = 0;
-};
-
+// The results database takes each test that got frames back (the record is
+// TDatabaseTestRecord, config/sql_export.h).
 class TDatabaseExportPort {
  public:
   virtual ~TDatabaseExportPort() = default;

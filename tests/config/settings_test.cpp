@@ -584,12 +584,12 @@ TEST_F(SettingsTest, OkChecksTheFoldersBeforeSaving) {
     std::string Message;
   } cases[] = {
       {[&] { conf_->LMDFileOpenEditSQLiteDatabaseName.SetText(TempPath("blocker/db/x.db")); },
-       "Cannot create directory for SQLite database" + TempPath("blocker/db/x.db") + "\""},
+       "Cannot create directory for SQLite database \"" + TempPath("blocker/db/x.db") + "\""},
       {[&] {
          conf_->CheckBoxLogSQLCommands.SetChecked(true);
          conf_->LMDFileOpenLogSQLCommands.SetText(TempPath("blocker/sql.log"));
        },
-       "Cannot create directory for logging SQL commands to" + TempPath("blocker/sql.log") + "\""},
+       "Cannot create directory for logging SQL commands to \"" + TempPath("blocker/sql.log") + "\""},
       {[&] { conf_->EditProfileResultsDirectory.SetText(TempPath("blocker/results/")); },
        "Cannot create directory for saving result files" + TempPath("blocker/results/") + "\""},
   };

@@ -223,12 +223,19 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
 
   p = Page(pages_, QStringLiteral("Zentrova Export"));
   Add<QCheckBox>("CheckBoxExportToSQLite", p);
-  AddRow(p, QStringLiteral("Database:"), {Named<QLineEdit>("LMDFileOpenEditSQLiteDatabaseName", p)});
+  AddRow(p, QStringLiteral("Database:"),
+         {Named<QLineEdit>("LMDFileOpenEditSQLiteDatabaseName", p), Named<QPushButton>("BtnDeleteSQLDatabase", p)});
   Add<QCheckBox>("CheckBoxLogSQLCommands", p);
   AddRow(p, QStringLiteral("Log file:"), {Named<QLineEdit>("LMDFileOpenLogSQLCommands", p)});
   Add<QCheckBox>("CheckBoxLogCommandsToSDF", p);
   AddRow(p, QStringLiteral("SDF file:"), {Named<QLineEdit>("LMDFileOpenLogCommandsToSDF", p)});
   AddRow(p, QStringLiteral("Start ID:"), {Named<QLineEdit>("EditFirstID", p)});
+  auto* webserver = new QGroupBox(QStringLiteral("Zentrova Webserver:"), p);
+  webserver->setLayout(new QVBoxLayout);
+  AddRow(webserver, QStringLiteral("Install on TCP port:"), {Named<QSpinBox>("SpinEditZentrovaTCPPort", webserver)});
+  AddRow(webserver, QString(),
+         {Named<QPushButton>("BtnStartZentrova", webserver), Named<QPushButton>("BtnViewZentrovaRoot", webserver)});
+  p->layout()->addWidget(webserver);
   static_cast<QVBoxLayout*>(p->layout())->addStretch();
 
   p = Page(pages_, QStringLiteral("Echo"));
