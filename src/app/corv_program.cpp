@@ -5,6 +5,7 @@
 #include <cassert>
 #include <utility>
 
+#include "app/alarms_program.h"
 #include "app/generator_program.h"
 #include "app/language_texts.h"
 #include "app/results_windows.h"
@@ -57,6 +58,13 @@ CorvProgram::~CorvProgram() {
   }
   // The single tests stop their threads before the capture side goes away; the receiver
   // feeds the graphs until then.
+  // The alarms before the single tests and results they read; the mail's worker and the
+  // sound's end with them.
+  if (alarms_) {
+    log_.SetAlarmSound(nullptr);
+    if (confPorts_) confPorts_->Program.SetAlarms(nullptr, nullptr);
+    alarms_.reset();
+  }
   singleTests_.reset();
   singleTestsHost_.reset();
   if (profileEditorHost_) profileEditorHost_->SetScanner(nullptr);
@@ -130,8 +138,17 @@ void CorvProgram::CreateWindows() {
   results_->CreatePages(services_, {&services_.clock, graphs_.get(), &log_, &singleTests_->Receiver, folders_});
   WireSingleTests();
 
+  // The results database, the alarm mail and the alarm sound: the runner exports and
+  // mails through them, the configuration window tries them, the log sounds the alarm.
+  alarmsSettingsFile_ = std::make_unique<TProgramSettingsFile>(Settings());
+  alarms_ = std::make_unique<TCorvAlarms>(services_, *conf_, networkConfig_->LocalNetwork, folders_.ReportDir,
+                                          *alarmsSettingsFile_, results_->Window(), singleTests_->Runner,
+                                          folders_.ProgramDir + "ALARM.WAV");
+  log_.SetAlarmSound(&alarms_->Sound);
+
   confPorts_ = std::make_unique<TCorvConfPorts>(log_, *testTypeEdit_, *graphs_, &results_->Window(), services_.browser,
                                                 desktop_);
+  confPorts_->Program.SetAlarms(&alarms_->Mail, &alarms_->Sound);
   conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
   CreateSequenceRunner();
   CreateSequenceGenerator();
@@ -143,9 +160,9 @@ void CorvProgram::CreateWindows() {
 
 // The runner drives the single tests' sender and receiver and publishes its state where
 // they read it, writes into the results window, which asks it whether a sequence runs,
-// writes the single-test pages of the tests that ask for graphics, and is the sequence
-// editor's host for its sequence name. The database and mail have no window in this
-// version and answer with nothing.
+// writes the single-test pages of the tests that ask for graphics, exports each test to
+// the results database and mails its alarms, and is the sequence editor's host for its
+// sequence name.
 void CorvProgram::CreateSequenceRunner() {
   resultsWindowLink_ = std::make_unique<TResultsWindowLink>(results_->Window());
   runnerProgram_ = std::make_unique<TCorvRunnerProgram>(services_.scheduler, mainWindow_, *conf_, log_, ui_);
@@ -162,6 +179,8 @@ void CorvProgram::CreateSequenceRunner() {
   links.Disk = &diskSpace_;
   links.Program = runnerProgram_.get();
   links.Page = &results_->PageWriter();
+  links.Database = alarms_.get();
+  links.Mail = alarms_.get();
   runnerWindows_ = std::make_unique<TCorvRunnerWindows>(*scannerWindowLink_);
   profileMode_ = std::make_unique<TFormProfileMode>(services_, links, folders_, *profileEditor_, *runnerWindows_);
   profileEditorHost_->SetRunnerWindow(profileMode_.get());
@@ -455,6 +474,8 @@ void CorvProgram::FormClose() {
   if (timerStartEcho_) timerStartEcho_->Stop();
   if (timerStartProfile_) timerStartProfile_->Stop();
   if (testTypes_ && testTypes_->Modified()) testTypes_->SaveTestTypes();
+  // An unattended run's last alarm mail leaves before the program ends.
+  if (alarms_) alarms_->FlushMail();
   LogMessage(TLogEntryType::Prg_Status, "", "Program closed.");
   log_.WriteDetailedLogLine("Program closed.");
   log_.SaveProgramLogDay(services_.clock.Now());

@@ -56,6 +56,8 @@ class TCorvProfileEditorHost;
 class TCorvScannerNetwork;
 class TCorvScannerProgram;
 class TCorvResults;
+class TCorvAlarms;
+class TProgramSettingsFile;
 class TCorvRunnerWindows;
 struct TCorvConfPorts;
 struct TCorvGraphPorts;
@@ -232,6 +234,10 @@ class CorvProgram {
 
   // The results windows and the settings they obey.
   std::unique_ptr<TCorvResults> results_;
+  // The results database, the alarm mail and sound, and the settings file that keeps the
+  // database's record counter.
+  std::unique_ptr<TProgramSettingsFile> alarmsSettingsFile_;
+  std::unique_ptr<TCorvAlarms> alarms_;
 };
 
 }  // namespace corv

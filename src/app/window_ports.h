@@ -4,13 +4,14 @@
 // types' editor opens from it, and the graph windows answer its graphs' commands. The graph
 // windows: the receiver gives its source and interval, the configuration window its
 // graphics switch and page. The last results open in the browser and the desktop's
-// handler; the test e-mail, the alarm sound and the window style have no window in this
-// version: their commands stay unavailable, as the configuration window shows.
+// handler; the test e-mail and the alarm sound are the program's alarms; the window style
+// has no window in this version: its command stays unavailable.
 //
 // Window thread only.
 #include <string>
 
 #include "app/desktop.h"
+#include "config/alarm_mail.h"
 #include "config/form_conf.h"
 #include "config/form_conf_ports.h"
 #include "results/form_profile_results.h"
@@ -40,10 +41,19 @@ class TCorvConfProgram final : public TConfProgramPort {
   bool OpenDocument(const std::string& path) override { return desktop_.ShellOpen(TargetAsUrl(path)); }
   bool EditTestTypesAvailable() const override { return true; }
   void EditTestTypes() override { testTypeEdit_.ShowModal(); }
-  bool TestEMailAvailable() const override { return false; }
-  void SendTestEMail() override {}
-  bool AlarmWavAvailable() const override { return false; }
-  void PlayAlarmWav() override {}
+  bool TestEMailAvailable() const override { return mail_ != nullptr; }
+  void SendTestEMail() override {
+    if (mail_) mail_->BtnSendTestEMailClick();
+  }
+  bool AlarmWavAvailable() const override { return sound_ != nullptr; }
+  void PlayAlarmWav() override {
+    if (sound_) sound_->PlayAlarm();
+  }
+  // The alarm mail and sound (null: the commands stay unavailable).
+  void SetAlarms(TAlarmMail* mail, AlarmSound* sound) {
+    mail_ = mail;
+    sound_ = sound;
+  }
 
  private:
   ProgramLog& log_;
@@ -51,6 +61,8 @@ class TCorvConfProgram final : public TConfProgramPort {
   TFormProfileResults* results_;
   Browser& browser_;
   Desktop& desktop_;
+  TAlarmMail* mail_ = nullptr;
+  AlarmSound* sound_ = nullptr;
 };
 
 // The configuration window's ports the program holds: its own part and the graphs'.

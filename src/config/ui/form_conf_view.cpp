@@ -222,13 +222,24 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
   static_cast<QVBoxLayout*>(p->layout())->addLayout(split);
 
   p = Page(pages_, QStringLiteral("Zentrova Export"));
-  Add<QCheckBox>("CheckBoxExportToSQLite", p);
-  AddRow(p, QStringLiteral("Database:"),
-         {Named<QLineEdit>("LMDFileOpenEditSQLiteDatabaseName", p), Named<QPushButton>("BtnDeleteSQLDatabase", p)});
-  Add<QCheckBox>("CheckBoxLogSQLCommands", p);
-  AddRow(p, QStringLiteral("Log file:"), {Named<QLineEdit>("LMDFileOpenLogSQLCommands", p)});
-  Add<QCheckBox>("CheckBoxLogCommandsToSDF", p);
-  AddRow(p, QStringLiteral("SDF file:"), {Named<QLineEdit>("LMDFileOpenLogCommandsToSDF", p)});
+  // Each switch sits in its group in front of the file it writes to.
+  const auto fileGroup = [&](const QString& title, const char* check, const char* file, const char* button) {
+    auto* group = new QGroupBox(title, p);
+    group->setLayout(new QVBoxLayout);
+    auto* edit = Named<QLineEdit>(file, group);
+    edit->setMinimumWidth(360);
+    if (button) {
+      AddRow(group, QString(), {Named<QCheckBox>(check, group), edit, Named<QPushButton>(button, group)});
+    } else {
+      AddRow(group, QString(), {Named<QCheckBox>(check, group), edit});
+    }
+    p->layout()->addWidget(group);
+  };
+  fileGroup(QStringLiteral("Direct Export to Zentrova Database:"), "CheckBoxExportToSQLite",
+            "LMDFileOpenEditSQLiteDatabaseName", "BtnDeleteSQLDatabase");
+  fileGroup(QStringLiteral("Log SQL Commands:"), "CheckBoxLogSQLCommands", "LMDFileOpenLogSQLCommands", nullptr);
+  fileGroup(QStringLiteral("Log values to SDF file:"), "CheckBoxLogCommandsToSDF", "LMDFileOpenLogCommandsToSDF",
+            nullptr);
   AddRow(p, QStringLiteral("Start ID:"), {Named<QLineEdit>("EditFirstID", p)});
   auto* webserver = new QGroupBox(QStringLiteral("Zentrova Webserver:"), p);
   webserver->setLayout(new QVBoxLayout);
