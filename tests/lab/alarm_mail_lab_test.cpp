@@ -105,7 +105,8 @@ class AlarmMailLab : public corv::testing::ServicesTest {
             "\r\nAlarmSendEmailAttachment=1\r\nSMTPServer=127.0.0.1\r\nSMTPPort=" + std::to_string(smtp_->Port()) +
             "\r\nSMTPAuthType=1\r\nEmailAccount=station\r\nEMailPassword=" + kPassword +
             "\r\nEmailSource=corv-station@lab.example\r\nEmailDestination=noc@lab.example\r\n"
-            "EmailCC=duty@lab.example\r\nEmailBCC=archive@lab.example\r\nMessagePriority=1\r\n");
+            "EmailCC=duty@lab.example\r\nEmailBCC=archive@lab.example\r\nMessagePriority=1\r\n"
+                  "[SQLite]\r\nLogSQLCommands=1\r\nLogCommandsToSDF=1\r\n");
   }
 
   std::string WriteSequence(const std::string& name) {
@@ -236,6 +237,8 @@ TEST_F(AlarmMailLab, AFailingTestMailsTheAlarmInEitherModeBeforeTheRunEnds) {
     EXPECT_NE(settings.find("EMailPassword="), std::string::npos);
     EXPECT_EQ(settings.find(kPassword), std::string::npos);
     EXPECT_EQ(ReadWhole(out).find(kPassword), std::string::npos);
+    EXPECT_TRUE(fs::exists(programDir + "/Zentrova/CorvameterTests-SQL.log"));
+    EXPECT_TRUE(fs::exists(programDir + "/Zentrova/CorvameterTests-SDF.log"));
     for (const auto& entry : fs::recursive_directory_iterator(programDir)) {
       if (!entry.is_regular_file()) continue;
       EXPECT_EQ(ReadWhole(entry.path().string()).find(kPassword), std::string::npos) << entry.path();
