@@ -193,7 +193,9 @@ TEST_F(UdpEchoSocketTest, DelayedEchoesWaitAtLeastTheDelayAndStoppingCutsAWaitSh
   const auto sent = std::chrono::steady_clock::now();
   client.SendTo(port, Tagged(64));
   ASSERT_TRUE(client.Receive().has_value());
-  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(200));
+  // The engine counts the delay on the millisecond tick counter: whole ticks, so the
+  // echo may leave up to a tick short of 200 ms after the datagram was sent.
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(199));
   form.TimerThreadTextsTimer();
   EXPECT_EQ(form.LblDelay.Caption(), "Delay: 200ms");
 
