@@ -1,7 +1,7 @@
 #pragma once
 // The results database, the alarm mail and the alarm sound as the program holds them:
 // the sequence runner exports each test and mails its alarms through them, the
-// configuration window's "Send Test Email" and "Play" reach them through the program's
+// configuration window's "Send Test Email" and "Test" reach them through the program's
 // port, and the program log plays the sound for its alarm entries. The mail asks the
 // program whether a sequence runs (its errors then go to the log only) and which file
 // is the last results page (the attachment).

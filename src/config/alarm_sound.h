@@ -1,6 +1,6 @@
 #pragma once
 // The alarm sound: a short wave file shipped with the program ("ALARM.WAV"), played
-// through ALSA when the program log meets an alarm entry and by the "Play" button of
+// through ALSA when the program log meets an alarm entry and by the "Test" button of
 // the Alarms page.
 //
 // ReadWav may be called from any thread. TAlarmSoundPlayer's methods are for the

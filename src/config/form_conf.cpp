@@ -136,7 +136,7 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
       CheckBoxPlayAlarmWav(*this, "CheckBoxPlayAlarmWav", "Audio Alarm", false),
       BtnEditTestTypes(*this, "BtnEditTestTypes", "Edit thresholds \nfor raising alarms"),
       BtnSendTestEMail(*this, "BtnSendTestEMail", "Send Test Email"),
-      BtnPlayAlarmWav(*this, "BtnPlayAlarmWav", "Play"),
+      BtnPlayAlarmWav(*this, "BtnPlayAlarmWav", "Test"),
       MemoEmailTestMessage(*this, "MemoEmailTestMessage"),
       CheckBoxWriteDetailedProgramLog(*this, "CheckBoxWriteDetailedProgramLog",
                                       "Write detailed Programlogfile \"CORVAMETER.LOG\"", true),
