@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +16,8 @@
 
 #include "common/program_dir.h"
 #include "config/adapter_list.h"
+#include "support/run_program.h"
 #include "support/services_fixture.h"
-
-extern char** environ;
 
 namespace corv::testing {
 namespace {
@@ -165,36 +163,6 @@ TEST(IpconfigRenderer, NameServers) {
 // --- This station's configuration against an independent oracle: the output of the
 // system's "ip" program, parsed here ---
 
-// Runs argv (no shell) and returns its standard output; false when it cannot run or fails.
-bool RunProgram(const std::vector<std::string>& argv, std::string& out) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ::close(fds[0]);
-    return false;
-  }
-  char buffer[4096];
-  ssize_t n = 0;
-  out.clear();
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> w;
@@ -239,8 +207,8 @@ struct OracleAdapter {
 // The adapters as "ip" shows them: every interface but loopback, in index order.
 bool OracleAdapters(std::vector<OracleAdapter>& adapters, std::string& why) {
   std::string links, addrs, routes;
-  if (!RunProgram({"ip", "-o", "link", "show"}, links) || !RunProgram({"ip", "-o", "-4", "addr", "show"}, addrs) ||
-      !RunProgram({"ip", "-4", "route", "show", "default"}, routes)) {
+  if (!RunForOutput({"ip", "-o", "link", "show"}, links) || !RunForOutput({"ip", "-o", "-4", "addr", "show"}, addrs) ||
+      !RunForOutput({"ip", "-4", "route", "show", "default"}, routes)) {
     why = "the program \"ip\" (iproute2) cannot be run";
     return false;
   }
@@ -429,7 +397,7 @@ TEST_F(AdapterListOnThisStation, KnownConfigurationInANetworkNamespace) {
     };
     for (const auto& argv : setup) {
       std::string out;
-      if (!RunProgram(argv, out)) answer("skip: cannot configure the namespace: " + argv[1] + " " + argv[2]);
+      if (!RunForOutput(argv, out)) answer("skip: cannot configure the namespace: " + argv[1] + " " + argv[2]);
     }
     TIpConfigAdapterList::Setup s;
     s.ProgramDir = programDir;

@@ -14,7 +14,6 @@
 
 #include <fcntl.h>
 
-#include <spawn.h>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -32,8 +31,7 @@
 #include "results/results_window_fixture.h"
 #include "support/configured_window_fixture.h"
 #include "support/log_entries.h"
-
-extern char** environ;
+#include "support/run_program.h"
 
 namespace corv::testing {
 namespace {
@@ -41,37 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Values = std::array<std::string, TTestRecord::kValues>;
-
-// Runs argv (no shell) and gives its standard output; false when it cannot run or fails.
-bool RunProgram(const std::vector<std::string>& argv, std::string& out) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ::close(fds[0]);
-    return false;
-  }
-  char buffer[4096];
-  ssize_t n = 0;
-  out.clear();
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string FromHex(const std::string& hex) {
   std::string text;
@@ -94,9 +61,9 @@ std::optional<std::vector<std::vector<std::string>>> Query(const std::string& da
     start = comma + 1;
   }
   std::string out;
-  if (!RunProgram({"/usr/bin/sqlite3", "-readonly", "-cmd", ".timeout 3000", "-separator", "|", database,
-                   "SELECT " + select + " " + rest},
-                  out)) {
+  if (!RunForOutput({"/usr/bin/sqlite3", "-readonly", "-cmd", ".timeout 3000", "-separator", "|", database,
+                     "SELECT " + select + " " + rest},
+                    out)) {
     return std::nullopt;
   }
   std::vector<std::vector<std::string>> rows;
