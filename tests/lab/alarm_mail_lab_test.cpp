@@ -60,22 +60,9 @@ class AlarmMailLab : public corv::testing::ServicesTest {
   void StartB() {
     ASSERT_EQ(RunProgram({"ip", "netns", "exec", B().Namespace, "sysctl", "-qw", "net.ipv4.icmp_echo_ignore_all=0"}),
               0);
-    fs::create_directories(TempPath("b"));
-    WriteFile(TempPath("b") + "/MIRRIX.INI",
-              "[FormCorvameterMirrix_Main]\r\nSpinEditUDPPort=" + std::to_string(kMirrixPort) +
-                  "\r\nSpinEditDropPacketsPercentage=10\r\nSpinEditMaxEchoDelay=0\r\n");
     std::string error;
-    ASSERT_TRUE(mirrix_.Start(B().Namespace, ProgramBinDir() + "/mirrix",
-                              {"--headless", "--program-dir", TempPath("b"), "GO"}, TempPath("mirrix.out"), error))
-        << error;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          std::string out;
-          RunProgram({"ip", "netns", "exec", B().Namespace, "ss", "-Hlun", "sport = :" + std::to_string(kMirrixPort)},
-                     &out);
-          return out.find(std::to_string(kMirrixPort)) != std::string::npos;
-        },
-        10000))
+    ASSERT_TRUE(StartMirrix(mirrix_, B().Namespace, TempPath("b"), kMirrixPort, 10, TempPath("mirrix.out"), error))
+        << error << "\n"
         << ReadFile(TempPath("mirrix.out"));
   }
 
@@ -106,7 +93,7 @@ class AlarmMailLab : public corv::testing::ServicesTest {
             "\r\nSMTPAuthType=1\r\nEmailAccount=station\r\nEMailPassword=" + kPassword +
             "\r\nEmailSource=corv-station@lab.example\r\nEmailDestination=noc@lab.example\r\n"
             "EmailCC=duty@lab.example\r\nEmailBCC=archive@lab.example\r\nMessagePriority=1\r\n"
-                  "[SQLite]\r\nLogSQLCommands=1\r\nLogCommandsToSDF=1\r\n");
+            "[SQLite]\r\nLogSQLCommands=1\r\nLogCommandsToSDF=1\r\n");
   }
 
   std::string WriteSequence(const std::string& name) {

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include "lab_net.h"
 
 extern char** environ;
 
@@ -88,6 +92,37 @@ int TLabProcess::Stop(int graceMs) {
   pid_ = -1;
   status_ = -1;
   return status_;
+}
+
+bool StartMirrix(TLabProcess& mirrix, const std::string& ns, const std::string& programDir, uint16_t port,
+                 int dropPercentage, const std::string& outputFile, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(programDir, ec);
+  {
+    std::ofstream ini(programDir + "/MIRRIX.INI", std::ios::binary | std::ios::trunc);
+    ini << "[FormCorvameterMirrix_Main]\r\nSpinEditUDPPort=" << port
+        << "\r\nSpinEditDropPacketsPercentage=" << dropPercentage << "\r\nSpinEditMaxEchoDelay=0\r\n";
+    if (!ini) {
+      error = "cannot write " + programDir + "/MIRRIX.INI";
+      return false;
+    }
+  }
+  if (!mirrix.Start(ns, ProgramBinDir() + "/mirrix", {"--headless", "--program-dir", programDir, "GO"}, outputFile,
+                    error)) {
+    return false;
+  }
+  const std::string portText = std::to_string(port);
+  if (!WaitUntil(
+          [&] {
+            std::string out;
+            RunProgram({"ip", "netns", "exec", ns, "ss", "-Hlun", "sport = :" + portText}, &out);
+            return out.find(portText) != std::string::npos;
+          },
+          10000)) {
+    error = "mirrix did not open UDP port " + portText;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace corv::lab

@@ -4,6 +4,7 @@
 // file, and stopped with SIGTERM (SIGKILL after a grace time) when the test is done.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,11 @@ class TLabProcess {
   pid_t pid_ = -1;
   int status_ = -1;
 };
+
+// Starts mirrix (headless, "GO") in namespace ns with its program folder programDir,
+// echoing on the UDP port and dropping dropPercentage % of the datagrams, and waits (at
+// most 10 s) until the port is open there. False with the reason in error.
+bool StartMirrix(TLabProcess& mirrix, const std::string& ns, const std::string& programDir, uint16_t port,
+                 int dropPercentage, const std::string& outputFile, std::string& error);
 
 }  // namespace corv::lab

@@ -173,23 +173,10 @@ class SequenceRunnerLab : public corv::testing::ServicesTest {
   void StartB(int dropPercentage) {
     ASSERT_TRUE(
         RunProgram({"ip", "netns", "exec", B().Namespace, "sysctl", "-qw", "net.ipv4.icmp_echo_ignore_all=0"}) == 0);
-    fs::create_directories(TempPath("b"));
-    WriteFile(TempPath("b") + "/MIRRIX.INI",
-              "[FormCorvameterMirrix_Main]\r\nSpinEditUDPPort=" + std::to_string(kMirrixPort) +
-                  "\r\nSpinEditDropPacketsPercentage=" + std::to_string(dropPercentage) +
-                  "\r\nSpinEditMaxEchoDelay=0\r\n");
     std::string error;
-    ASSERT_TRUE(mirrix_.Start(B().Namespace, ProgramBinDir() + "/mirrix",
-                              {"--headless", "--program-dir", TempPath("b"), "GO"}, TempPath("mirrix.out"), error))
-        << error;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          std::string out;
-          RunProgram({"ip", "netns", "exec", B().Namespace, "ss", "-Hlun", "sport = :" + std::to_string(kMirrixPort)},
-                     &out);
-          return out.find(std::to_string(kMirrixPort)) != std::string::npos;
-        },
-        10000))
+    ASSERT_TRUE(
+        StartMirrix(mirrix_, B().Namespace, TempPath("b"), kMirrixPort, dropPercentage, TempPath("mirrix.out"), error))
+        << error << "\n"
         << ReadFile(TempPath("mirrix.out"));
   }
 
