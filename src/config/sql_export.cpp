@@ -21,8 +21,8 @@ namespace corv {
 
 namespace {
 
-// The date-time's fields read as a UTC date-time, in seconds since 1970.
-int64_t SecondsAsIfUtc(const LocalDateTime& t) {
+// The date-time's fields as the C library's broken-down time (daylight saving unknown).
+std::tm BrokenDown(const LocalDateTime& t) {
   std::tm tm{};
   tm.tm_year = t.Year - 1900;
   tm.tm_mon = t.Month - 1;
@@ -30,6 +30,13 @@ int64_t SecondsAsIfUtc(const LocalDateTime& t) {
   tm.tm_hour = t.Hour;
   tm.tm_min = t.Minute;
   tm.tm_sec = t.Second;
+  tm.tm_isdst = -1;
+  return tm;
+}
+
+// The date-time's fields read as a UTC date-time, in seconds since 1970.
+int64_t SecondsAsIfUtc(const LocalDateTime& t) {
+  std::tm tm = BrokenDown(t);
   return static_cast<int64_t>(::timegm(&tm));
 }
 
@@ -67,14 +74,7 @@ constexpr const char* kScript =
 int64_t UtcBiasSeconds(const LocalDateTime& now) {
   // mktime with tm_isdst = -1 lets the time zone decide whether daylight saving is in
   // effect at that local time, and converts through the bias that applies then.
-  std::tm tm{};
-  tm.tm_year = now.Year - 1900;
-  tm.tm_mon = now.Month - 1;
-  tm.tm_mday = now.Day;
-  tm.tm_hour = now.Hour;
-  tm.tm_min = now.Minute;
-  tm.tm_sec = now.Second;
-  tm.tm_isdst = -1;
+  std::tm tm = BrokenDown(now);
   const std::time_t utc = std::mktime(&tm);
   if (utc == static_cast<std::time_t>(-1)) return 0;
   return static_cast<int64_t>(utc) - SecondsAsIfUtc(now);
