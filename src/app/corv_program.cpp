@@ -56,8 +56,6 @@ CorvProgram::~CorvProgram() {
     profileModeSettings_.Reset();
     profileMode_.reset();
   }
-  // The single tests stop their threads before the capture side goes away; the receiver
-  // feeds the graphs until then.
   // The alarms before the single tests and results they read; the mail's worker and the
   // sound's end with them.
   if (alarms_) {
@@ -65,6 +63,8 @@ CorvProgram::~CorvProgram() {
     if (confPorts_) confPorts_->Program.SetAlarms(nullptr, nullptr);
     alarms_.reset();
   }
+  // The single tests stop their threads before the capture side goes away; the receiver
+  // feeds the graphs until then.
   singleTests_.reset();
   singleTestsHost_.reset();
   if (profileEditorHost_) profileEditorHost_->SetScanner(nullptr);
