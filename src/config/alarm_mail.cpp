@@ -14,6 +14,7 @@
 
 #include "common/file_routines.h"
 #include "common/text.h"
+#include "config/base64.h"
 #include "config/form_conf.h"
 #include "results/program_log.h"
 
@@ -33,30 +34,6 @@ std::string_view TrimBlanks(std::string_view text) {
 
 bool PrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
-}
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64(std::string_view data) {
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < data.size(); i += 3) {
-    const uint32_t v = (uint8_t(data[i]) << 16) | (uint8_t(data[i + 1]) << 8) | uint8_t(data[i + 2]);
-    out += kBase64[(v >> 18) & 63];
-    out += kBase64[(v >> 12) & 63];
-    out += kBase64[(v >> 6) & 63];
-    out += kBase64[v & 63];
-  }
-  if (i < data.size()) {
-    const bool two = i + 1 < data.size();
-    const uint32_t v = (uint8_t(data[i]) << 16) | (two ? uint8_t(data[i + 1]) << 8 : 0);
-    out += kBase64[(v >> 18) & 63];
-    out += kBase64[(v >> 12) & 63];
-    out += two ? kBase64[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
 }
 
 // A body that is plain ASCII in short lines goes as it is; anything else is
@@ -115,13 +92,20 @@ std::string AddressHeader(const char* name, const std::vector<std::string>& entr
   return out + "\r\n";
 }
 
-// The attachment's name in the part headers: quoted when it is plain ASCII, else in
-// the RFC 2231 form (and an encoded word for readers that know only "name").
-std::string FileNameParameters(std::string_view fileName) {
+// A file name that can stand between double quotes in a header: no line breaks, quotes
+// or backslashes.
+std::string QuotableName(std::string_view fileName) {
   std::string name;
   for (char c : SafeHeaderValue(fileName)) {
     if (c != '"' && c != '\\') name += c;
   }
+  return name;
+}
+
+// The attachment's name in the part headers: quoted when it is plain ASCII, else in
+// the RFC 2231 form (and an encoded word for readers that know only "name").
+std::string FileNameParameters(std::string_view fileName) {
+  const std::string name = QuotableName(fileName);
   if (PrintableAscii(name)) return "; filename=\"" + name + "\"";
   std::string encoded = "UTF-8''";
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -136,10 +120,7 @@ std::string FileNameParameters(std::string_view fileName) {
 }
 
 std::string ContentTypeName(std::string_view fileName) {
-  std::string name;
-  for (char c : SafeHeaderValue(fileName)) {
-    if (c != '"' && c != '\\') name += c;
-  }
+  const std::string name = QuotableName(fileName);
   return PrintableAscii(name) ? "; name=\"" + name + "\"" : "; name=\"" + EncodeHeaderText(name) + "\"";
 }
 
@@ -200,7 +181,7 @@ std::string EncodeHeaderText(std::string_view text) {
     }
     if (end == at) end = at + 1;
     if (!out.empty()) out += "\r\n ";
-    out += "=?UTF-8?B?" + Base64(std::string_view(safe).substr(at, end - at)) + "?=";
+    out += "=?UTF-8?B?" + Base64Encode(std::string_view(safe).substr(at, end - at)) + "?=";
     at = end;
   }
   return out;
@@ -220,7 +201,7 @@ std::string MailDateText(const LocalDateTime& when, int utcOffsetMinutes) {
 }
 
 std::string Base64Lines(std::string_view data) {
-  const std::string all = Base64(data);
+  const std::string all = Base64Encode(data);
   std::string out;
   out.reserve(all.size() + all.size() / 76 * 2 + 2);
   for (std::size_t at = 0; at < all.size(); at += 76) out += all.substr(at, 76) + "\r\n";

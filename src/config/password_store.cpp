@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "config/base64.h"
+
 namespace corv {
 
 namespace {
@@ -24,28 +26,6 @@ constexpr const char* kAssociated = "AlarmEMail/EMailPassword";
 
 std::string SystemError(int code) {
   return std::strerror(code);
-}
-
-std::string Base64(const std::vector<unsigned char>& data) {
-  std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
-  const int n =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data.data(), static_cast<int>(data.size()));
-  out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return out;
-}
-
-bool FromBase64(const std::string& text, std::vector<unsigned char>& out) {
-  if (text.empty() || text.size() % 4 != 0) return false;
-  out.assign(text.size() / 4 * 3, 0);
-  const int n =
-      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) return false;
-  std::size_t len = static_cast<std::size_t>(n);
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  if (text.size() >= 1 && text[text.size() - 1] == '=') --len;
-  if (text.size() >= 2 && text[text.size() - 2] == '=') --len;
-  out.resize(len);
-  return true;
 }
 
 // Creates the folder with its missing parents, new levels only for the user.
@@ -161,7 +141,7 @@ PasswordStore::Result PasswordStore::Protect(const std::string& password) const 
     return r;
   }
   r.Ok = true;
-  r.Value = kProtectedMark + Base64(blob);
+  r.Value = kProtectedMark + Base64Encode(std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
   return r;
 }
 
@@ -173,7 +153,8 @@ PasswordStore::Result PasswordStore::Unprotect(const std::string& stored) const 
     return r;
   }
   std::vector<unsigned char> blob;
-  if (!FromBase64(stored.substr(std::strlen(kProtectedMark)), blob) || blob.size() < kNonceBytes + kTagBytes) {
+  if (!Base64Decode(std::string_view(stored).substr(std::strlen(kProtectedMark)), blob) ||
+      blob.size() < kNonceBytes + kTagBytes) {
     r.Error = "The stored e-mail password is damaged and cannot be read";
     return r;
   }

@@ -16,6 +16,7 @@
 #include "results/program_log.h"
 #include "support/configured_window_fixture.h"
 #include "support/log_entries.h"
+#include "support/run_program.h"
 #include "support/smtp_server.h"
 
 namespace corv::testing {
@@ -246,10 +247,11 @@ TEST_F(AlarmMailTest, AuthenticationAsChosen) {
 TEST_F(AlarmMailTest, StartTlsIsUsedAndTheCertificateChecked) {
   const std::string cert = TempPath("cert.pem");
   const std::string key = TempPath("key.pem");
-  ASSERT_EQ(
-      RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
-                  "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"}),
-      0);
+  std::string made;
+  ASSERT_TRUE(
+      RunForOutput({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                    "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"},
+                   made));
   struct Case {
     const char* Name;
     std::string CaFile;

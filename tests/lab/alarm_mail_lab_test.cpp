@@ -9,13 +9,12 @@
 // the results database, which is read back with the sqlite3 shell.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "lab_net.h"
 #include "lab_process.h"
 #include "sequences/sequence_file.h"
+#include "support/run_program.h"
 #include "support/services_fixture.h"
 #include "support/smtp_server.h"
 
@@ -26,11 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr uint16_t kMirrixPort = 1720;
 constexpr const char* kPassword = "s3cret-Lab-Passw0rd";
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -133,14 +127,14 @@ class AlarmMailLab : public corv::testing::ServicesTest {
     std::vector<std::string> rows;
     WaitUntil(
         [&] {
-          const std::string out = TempPath("db-rows.txt");
           rows.clear();
-          if (corv::testing::RunProgram({"sqlite3", "-separator", "|", database,
-                                         "SELECT Nebenstelle,Source,Dest,TelLoss FROM innovaphone ORDER BY Atime;"},
-                                        out) != 0) {
+          std::string out;
+          if (!corv::testing::RunForOutput({"sqlite3", "-separator", "|", database,
+                                            "SELECT Nebenstelle,Source,Dest,TelLoss FROM innovaphone ORDER BY Atime;"},
+                                           out)) {
             return false;
           }
-          std::istringstream in(ReadWhole(out));
+          std::istringstream in(out);
           for (std::string line; std::getline(in, line);) rows.push_back(line);
           return rows.size() >= expected;
         },
@@ -177,11 +171,11 @@ TEST_F(AlarmMailLab, AFailingTestMailsTheAlarmInEitherModeBeforeTheRunEnds) {
     const std::string programDir = TempPath(tag);
     WriteSettings(programDir, m.Mode);
     const std::string out = TempPath(tag + ".out");
-    ASSERT_EQ(RunSequence(programDir, WriteSequence(tag + ".nts"), out), 0) << ReadWhole(out);
+    ASSERT_EQ(RunSequence(programDir, WriteSequence(tag + ".nts"), out), 0) << ReadFile(out);
 
     // Exactly one mail, there when the program had ended.
     corv::testing::ReceivedMail mail;
-    ASSERT_TRUE(corv::testing::ReadReceivedMail(mails, 1, mail)) << ReadWhole(out);
+    ASSERT_TRUE(corv::testing::ReadReceivedMail(mails, 1, mail)) << ReadFile(out);
     corv::testing::ReceivedMail second;
     EXPECT_FALSE(corv::testing::ReadReceivedMail(mails, 2, second)) << "one failing test, one mail";
     EXPECT_EQ(mail.User, "station");
@@ -220,15 +214,15 @@ TEST_F(AlarmMailLab, AFailingTestMailsTheAlarmInEitherModeBeforeTheRunEnds) {
 
     // The password went to the server only: the settings file now keeps it protected, and
     // no log or output of the station holds it.
-    const std::string settings = ReadWhole(programDir + "/ConfigFiles/CORV.INI");
+    const std::string settings = ReadFile(programDir + "/ConfigFiles/CORV.INI");
     EXPECT_NE(settings.find("EMailPassword="), std::string::npos);
     EXPECT_EQ(settings.find(kPassword), std::string::npos);
-    EXPECT_EQ(ReadWhole(out).find(kPassword), std::string::npos);
+    EXPECT_EQ(ReadFile(out).find(kPassword), std::string::npos);
     EXPECT_TRUE(fs::exists(programDir + "/Zentrova/CorvameterTests-SQL.log"));
     EXPECT_TRUE(fs::exists(programDir + "/Zentrova/CorvameterTests-SDF.log"));
     for (const auto& entry : fs::recursive_directory_iterator(programDir)) {
       if (!entry.is_regular_file()) continue;
-      EXPECT_EQ(ReadWhole(entry.path().string()).find(kPassword), std::string::npos) << entry.path();
+      EXPECT_EQ(ReadFile(entry.path().string()).find(kPassword), std::string::npos) << entry.path();
     }
 
     // Both tests got frames back: both are records of the results database.

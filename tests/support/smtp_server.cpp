@@ -34,21 +34,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-int Spawn(const std::vector<std::string>& argv, int stdoutFd, const std::string& stderrFile) {
+// Starts argv with its standard output on stdoutFd and its standard error in errorFile.
+int Spawn(const std::vector<std::string>& argv, int stdoutFd, const std::string& errorFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  }
-  if (stderrFile == "&1" && stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 2);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2,
-                                     stderrFile.empty() || stderrFile == "&1" ? "/dev/null" : stderrFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
+  posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -143,17 +134,6 @@ bool ReadReceivedMail(const std::string& outDir, int n, ReceivedMail& mail) {
 
 std::vector<std::string> AuthAttempts(const std::string& outDir) {
   return Lines(Slurp(outDir + "/auth.txt"));
-}
-
-int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile) {
-  int fd = -1;
-  if (!outputFile.empty()) fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int pid = Spawn(argv, fd, "&1");
-  if (fd >= 0) close(fd);
-  if (pid < 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace corv::testing

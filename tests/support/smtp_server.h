@@ -60,8 +60,4 @@ bool ReadReceivedMail(const std::string& outDir, int n, ReceivedMail& mail);
 // The AUTH attempts the server saw: "<user> ok" or "<user> refused".
 std::vector<std::string> AuthAttempts(const std::string& outDir);
 
-// Runs a program (no shell) and waits for it; its exit status, -1 when it could not run.
-// Its output goes to outputFile (empty: discarded).
-int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile = {});
-
 }  // namespace corv::testing
