@@ -34,10 +34,12 @@ packages=(
   # alarm mails (libcurl's SMTP with STARTTLS), the alarm sound (ALSA), and the SMTP
   # server the mail tests start on loopback
   libcurl4-openssl-dev libasound2-dev python3-aiosmtpd
+  # the echo-agent web server (libmicrohttpd), and curl, the client its tests fetch with
+  libmicrohttpd-dev curl
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # the programs at run time
-  libqt6widgets6 libqt6printsupport6 libpcap0.8 libssl3 xdg-utils libcurl4 libasound2
+  libqt6widgets6 libqt6printsupport6 libpcap0.8 libssl3 xdg-utils libcurl4 libasound2 libmicrohttpd12
 )
 
 missing=()
