@@ -30,6 +30,7 @@ constexpr CommandLineOption kOptions[] = {
     {"--subnet", true},
     {"--report"},
     {"--include-graphics", true},
+    {"--web-server"},
 };
 
 // One of the system's start parameters ("ECHO", "PROFILE:...", "/INI:..."); any other
@@ -122,6 +123,8 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       o.ScanSubnets.push_back(text);
     } else if (name == "--report") {
       o.Report = true;
+    } else if (name == "--web-server") {
+      o.WebServer = true;
     } else if (number("--include-graphics", 0, 2, o.ReportIncludeGraphics) ||
                number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
                number("--interval", 1, 10000, o.EchoTestInterval) ||
@@ -135,6 +138,17 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
   if (o.Error.empty() && !o.EchoTestType.empty() && o.EchoTestType != "mac" && o.EchoTestType != "ping" &&
       o.EchoTestType != "udp") {
     o.Error = "--type is mac, ping or udp, not \"" + o.EchoTestType + "\"";
+  }
+  // --port is the web server's with --web-server.
+  if (o.WebServer && o.Error.empty()) {
+    if (!o.EchoTest.empty() || o.Scan || o.Report) {
+      o.Error = "--web-server is a run of its own, not with --echo-test, --scan or --report";
+    } else {
+      o.WebServerPort = o.EchoTestPort;
+      o.EchoTestPort = 0;
+      // The server runs without windows; with a display the window's menu starts it.
+      o.Headless = true;
+    }
   }
   const bool echoTestOption = !o.EchoTestType.empty() || o.EchoTestPort != 0 || o.EchoTestLength != 0 ||
                               o.EchoTestInterval != 0 || o.EchoTestDuration != 0 || !o.EchoTestGraphs.empty();
@@ -186,6 +200,13 @@ std::string UsageText() {
          "    --json                the figures as one JSON object\n"
          "    --graphs DIR          write the graphs' pictures (GIF, BMP) into DIR\n"
          "                       Exit code 0 when the test ran, 3 when it could not run.\n"
+         "  --web-server         the web server for far stations without windows: serves\n"
+         "                       MIRRIX/ (mirrix and how to start it), logs each request to\n"
+         "                       the program log and makes each station that fetches\n"
+         "                       /mirrix.exe a UDP echo destination (DEST-IP.TXT), until\n"
+         "                       SIGINT/SIGTERM. With it:\n"
+         "    --port N              the port for this run (default: the stored one, 80)\n"
+         "                       Exit code 3 when the server cannot start.\n"
          "  --scan [FIRST-LAST]  one address scan (the window's automatic scan), then the table\n"
          "                       of the stations found on standard output; runs headless.\n"
          "                       FIRST-LAST: the range, two IPv4 addresses (default: the\n"

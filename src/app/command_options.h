@@ -35,7 +35,11 @@ struct CommandOptions {
   // file (RESULTS.CSV, given as an argument), from those saved results (headless).
   bool Report = false;
   std::string ReportCsv;
-  int ReportIncludeGraphics = -1;   // --include-graphics 0|1|2 for this run; -1: the settings'
+  int ReportIncludeGraphics = -1;  // --include-graphics 0|1|2 for this run; -1: the settings'
+  // --web-server [--port N]: the echo-agent web server without windows, on the stored
+  // port or on N for this run.
+  bool WebServer = false;
+  int WebServerPort = 0;
   std::vector<std::string> Params;  // the system's start parameters, in order
   std::string Error;                // a malformed option
 };

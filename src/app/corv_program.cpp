@@ -12,6 +12,7 @@
 #include "app/runner_program.h"
 #include "app/scanner_program.h"
 #include "app/single_tests_host.h"
+#include "app/webserver_program.h"
 #include "app/window_ports.h"
 #include "config/settings.h"
 #include "config/start_parameters.h"
@@ -63,6 +64,8 @@ CorvProgram::~CorvProgram() {
     if (confPorts_) confPorts_->Program.SetAlarms(nullptr, nullptr);
     alarms_.reset();
   }
+  // The web server's thread ends before the sender whose lists it fills.
+  webServer_.reset();
   // The single tests stop their threads before the capture side goes away; the receiver
   // feeds the graphs until then.
   singleTests_.reset();
@@ -152,10 +155,21 @@ void CorvProgram::CreateWindows() {
   conf_->SetPorts({singleTests_.get(), &confPorts_->Graphs, &confPorts_->Program});
   CreateSequenceRunner();
   CreateSequenceGenerator();
+  CreateWebServer();
   networkConfig_->OnTextsLoaded = [this](const TNetworkConfigTexts& texts) { osIpConfig_.SetTexts(texts); };
   dialogs.HideAnimatedStatus();
   LinkNetworkConfigToRunKind();
   LinkMainWindow();
+}
+
+// The web server hands the stations that fetched the responder to the sender's lists;
+// its port is kept with the settings.
+void CorvProgram::CreateWebServer() {
+  webServer_ = std::make_unique<TCorvWebServer>(services_, singleTests_->Sender, Settings(), folders_.ProgramDir);
+}
+
+TFormWebServer& CorvProgram::WebServerForm() {
+  return webServer_->Window();
 }
 
 // The runner drives the single tests' sender and receiver and publishes its state where
@@ -244,6 +258,7 @@ void CorvProgram::LinkMainWindow() {
     profileMode_->BringToFront();
   };
   links.ShowAddressScanner = [this] { addressScan_->ShowScanner(true); };
+  links.ShowWebServer = [this] { webServer_->ShowWindow(conf_->CheckBoxShowWebServerLog.Checked()); };
   links.ShowNetworkConfiguration = [this] {
     mainWindow_.StopSingleTests();
     ui_.RunNetworkConfigModal(*networkConfig_);
@@ -469,6 +484,7 @@ void CorvProgram::TimerStartEchoTimer() {
 
 void CorvProgram::FormClose() {
   if (conf_ && saveSettingsAtClose_) Settings().SaveSettings();
+  if (webServer_) webServer_->Stop();
   mainWindow_.StopSingleTests();
   if (singleTests_) singleTests_->Shutdown();
   if (timerStartEcho_) timerStartEcho_->Stop();

@@ -57,6 +57,8 @@ class TCorvScannerNetwork;
 class TCorvScannerProgram;
 class TCorvResults;
 class TCorvAlarms;
+class TCorvWebServer;
+class TFormWebServer;
 class TProgramSettingsFile;
 class TCorvRunnerWindows;
 struct TCorvConfPorts;
@@ -140,6 +142,8 @@ class CorvProgram {
   TFormStoreSingleTestResultsToHTML& StoreSingleTestResultsForm();
   TFormReportConfig& ReportConfigForm();
   TSingleTestPageWriter& SingleTestPageWriter();
+  // The echo-agent web server's window (the main window's "Web Server for Mirrix").
+  TFormWebServer& WebServerForm();
 
   // The settings file of this run: "/INI:" or ConfigDir + "CORV.INI".
   const std::string& SettingsFile() const { return settingsFile_; }
@@ -162,6 +166,7 @@ class CorvProgram {
   void CreateAddressScanner();
   void CreateClientFilter();
   void CreateSequenceGenerator();
+  void CreateWebServer();
 
   ProgramLog log_;
   TFormCorvameterMain mainWindow_;
@@ -238,6 +243,9 @@ class CorvProgram {
   // database's record counter.
   std::unique_ptr<TProgramSettingsFile> alarmsSettingsFile_;
   std::unique_ptr<TCorvAlarms> alarms_;
+  // The echo-agent web server: far stations fetch mirrix from it and become the sender's
+  // UDP echo destinations.
+  std::unique_ptr<TCorvWebServer> webServer_;
 };
 
 }  // namespace corv

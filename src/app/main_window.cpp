@@ -76,7 +76,6 @@ void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
   } else {
     NotYet(MenuItemNetworkTests, "the test sequences window");
   }
-  NotYet(MenuItemWebServerforMirrix, "the web server for mirrix");
   NotYet(MenuItemViewWizard, "the program wizard");
 
   const auto wire = [](auto& control, const std::function<void()>& action, const std::string& what, auto* self) {
@@ -95,6 +94,7 @@ void TFormCorvameterMain::SetLinks(MainWindowLinks links) {
   wire(MenuItemInfo, links_.ShowProductInfo, "the product information", this);
   wire(MenuItemExit, links_.Exit, "exit", this);
   wire(MenuItemAddressScanner, links_.ShowAddressScanner, "the address scanner", this);
+  wire(MenuItemWebServerforMirrix, links_.ShowWebServer, "the web server for mirrix", this);
   MenuItemViewNDISInterfaceStatus.SetEnabled(static_cast<bool>(links_.ShowInterfaceStatus));
   MenuItemViewNDISInterfaceStatus.SetHint(
       links_.ShowInterfaceStatus ? "" : "Not available in this version: the interface status window.");

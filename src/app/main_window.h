@@ -27,6 +27,8 @@ struct MainWindowLinks {
   std::function<void()> ShowNetworkTests;
   // The address scanner, modally.
   std::function<void()> ShowAddressScanner;
+  // The echo-agent web server's window (it starts serving when first shown).
+  std::function<void()> ShowWebServer;
   std::function<void()> Exit;
   std::function<bool(const std::string& target)> OpenInBrowser;
   std::function<bool(const std::string& target)> OpenDocument;  // the desktop's handler

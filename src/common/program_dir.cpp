@@ -210,4 +210,21 @@ std::vector<std::string> CopyMissingResources(const std::string& shareDir, const
   return errors;
 }
 
+std::string RefreshShippedFile(const std::string& shareDir, const std::string& programDir,
+                               const std::string& relativePath) {
+  const fs::path source = fs::path(shareDir) / relativePath;
+  const fs::path target = fs::path(programDir) / relativePath;
+  std::error_code ec;
+  if (shareDir.empty() || !fs::is_regular_file(source, ec)) return {};
+  const WholeFile shipped = ReadWholeFileChecked(source.string());
+  if (!shipped.Ok()) return "Cannot read " + Quoted(source.string()) + ": " + ErrorText(shipped.Error);
+  const WholeFile present = ReadWholeFileChecked(target.string());
+  if (present.Ok() && present.Content == shipped.Content) return {};
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return "Cannot create " + Quoted(target.parent_path().string()) + ": " + ErrorText(ec);
+  std::string error;
+  WriteFileAtomic(target.string(), shipped.Content, error);
+  return error;
+}
+
 }  // namespace corv

@@ -70,4 +70,11 @@ std::string ShareDir(const std::string& appName);  // ShareDirFor(ExecutableDir(
 // error text per file or folder that could not be copied or created; empty on success.
 std::vector<std::string> CopyMissingResources(const std::string& shareDir, const std::string& programDir);
 
+// A shipped file that is a build product, not a user's document (the responder the web
+// server hands out): the program folder's copy is replaced, atomically, whenever its
+// content differs from the shipped one, so that it always matches this build. Nothing
+// happens when the shipped file is missing. Returns an error text, empty on success.
+std::string RefreshShippedFile(const std::string& shareDir, const std::string& programDir,
+                               const std::string& relativePath);
+
 }  // namespace corv

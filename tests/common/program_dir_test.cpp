@@ -173,5 +173,40 @@ TEST_F(ProgramDirTest, CopyMissingResourcesKeepsWhatIsThere) {
   EXPECT_NE(missing[0].find(TempPath("nowhere")), std::string::npos);
 }
 
+// The responder handed out by the web server follows the build: an old copy is replaced,
+// an equal one is left alone (its time stamp too), a missing one is made.
+TEST_F(ProgramDirTest, RefreshShippedFileFollowsTheBuild) {
+  const fs::path share = dir_ / "share";
+  const fs::path home = dir_ / "home";
+  fs::create_directories(share / "MIRRIX");
+  const std::string built(
+      "\x7f"
+      "ELF new build\0\x01",
+      16);
+  WriteFile((share / "MIRRIX/Mirrix.Exe").string(), built);
+  const std::string target = (home / "MIRRIX/Mirrix.Exe").string();
+
+  EXPECT_EQ(RefreshShippedFile(share.string(), home.string(), "MIRRIX/Mirrix.Exe"), "");
+  EXPECT_EQ(ReadFile(target), built);
+
+  WriteFile(target, "old build");
+  EXPECT_EQ(RefreshShippedFile(share.string(), home.string(), "MIRRIX/Mirrix.Exe"), "");
+  EXPECT_EQ(ReadFile(target), built);
+
+  const auto stamp = fs::last_write_time(target);
+  EXPECT_EQ(RefreshShippedFile(share.string(), home.string(), "MIRRIX/Mirrix.Exe"), "");
+  EXPECT_EQ(fs::last_write_time(target), stamp);
+
+  // Without a shipped file the program folder's copy stays.
+  EXPECT_EQ(RefreshShippedFile(TempPath("nowhere"), home.string(), "MIRRIX/Mirrix.Exe"), "");
+  EXPECT_EQ(ReadFile(target), built);
+  // A folder in the way is reported, not replaced.
+  fs::create_directories(home / "MIRRIX2/Mirrix.Exe");
+  fs::create_directories(share / "MIRRIX2");
+  WriteFile((share / "MIRRIX2/Mirrix.Exe").string(), built);
+  EXPECT_NE(RefreshShippedFile(share.string(), home.string(), "MIRRIX2/Mirrix.Exe"), "");
+  EXPECT_TRUE(fs::is_directory(home / "MIRRIX2/Mirrix.Exe"));
+}
+
 }  // namespace
 }  // namespace corv::testing

@@ -34,6 +34,9 @@ test -x "$prefix/bin/mirrix" || fail "no bin/mirrix installed"
   cmp -s "$resources/$f" "$prefix/share/corv/$f" || fail "install: share/corv/$f missing or different"
 done
 
+# The responder the web server hands out is the installed mirrix.
+cmp -s "$prefix/bin/mirrix" "$prefix/share/corv/MIRRIX/Mirrix.Exe" || fail "install: share/corv/MIRRIX/Mirrix.Exe is not bin/mirrix"
+
 # corv from the prefix, headless, ends at once: the adapter cannot be chosen (exit code 2)
 # or, without the capabilities, the rights check refuses (exit code 1). Both come after
 # the shipped files were copied.
@@ -50,9 +53,10 @@ if grep -q "Cannot copy the shipped files" "$work/corv.err"; then
   cat "$work/corv.err"
   fail "installed corv did not find its shipped files"
 fi
-for f in ENG.INI HELP/Corv-E.htm HELP/networkconfig-E.htm IPCONFIG_language_strings.txt; do
+for f in ENG.INI HELP/Corv-E.htm HELP/networkconfig-E.htm IPCONFIG_language_strings.txt MIRRIX/index.htm; do
   cmp -s "$resources/$f" "$work/home/$f" || fail "the program folder did not get $f"
 done
+cmp -s "$prefix/bin/mirrix" "$work/home/MIRRIX/Mirrix.Exe" || fail "the program folder did not get MIRRIX/Mirrix.Exe"
 echo "installed corv copied its shipped files from $prefix/share/corv and ended with $rc"
 
 # mirrix from the prefix, headless, idle until SIGTERM.

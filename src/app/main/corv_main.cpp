@@ -1,8 +1,8 @@
 // corv: the tester's entry point. Parses the command line, answers --help, --version
 // and malformed options, and hands over to the run kind asked for: the desktop
 // windows, the headless station, the test with echo or the address scan from the
-// command line, the report of saved results. Each run kind builds the station (corv_station.h) that makes and wires
-// everything else.
+// command line, the report of saved results, the web server without windows. Each run kind builds the station
+// (corv_station.h) that makes and wires everything else.
 #include <cstdio>
 
 #include "app/command_options.h"
@@ -11,6 +11,7 @@
 #include "app/main/headless_run.h"
 #include "app/main/report_run.h"
 #include "app/main/scan_run.h"
+#include "app/main/web_server_run.h"
 #include "app/product_info.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   if (!options.EchoTest.empty()) return corv::RunEchoTestCommand(argc, argv, options);
   if (options.Scan) return corv::RunScanCommand(argc, argv, options);
   if (!options.ReportCsv.empty()) return corv::RunReportCommand(argc, argv, options);
+  if (options.WebServer) return corv::RunWebServerCommand(argc, argv, options);
   if (options.Headless) return corv::RunHeadlessStation(argc, argv, options);
   return corv::RunDesktop(argc, argv, options);
 }

@@ -84,6 +84,10 @@ int CorvStation::PrepareFoldersAndRights() {
   for (const std::string& problem : CopyMissingResources(shareDir_, home.Dir)) {
     std::fprintf(stderr, "corv: %s\n", problem.c_str());
   }
+  // The responder the web server hands out is the one built with this program.
+  if (const std::string problem = RefreshShippedFile(shareDir_, home.Dir, "MIRRIX/Mirrix.Exe"); !problem.empty()) {
+    std::fprintf(stderr, "corv: %s\n", problem.c_str());
+  }
   folders_ = FixProgramFolders(services_.dialogs, home.Dir);
 
   // Raw frames and adapter control need these rights; without them nothing can work.

@@ -86,6 +86,7 @@ void DesktopRun::CreateViews(CorvProgram& program) {
   profileModeView_ = std::make_unique<FormProfileModeView>(program.ProfileModeForm(), parent);
   addressScanView_ = std::make_unique<FormAddressScanView>(program.AddressScanForm(), parent);
   CreateGeneratorViews(program, parent);
+  webServerView_ = std::make_unique<FormWebServerView>(program.WebServerForm(), parent);
 
   TFormProfileResults& results = program.ResultsForm();
   resultPrinter_ = std::make_unique<ResultPrinterQt>(results.Table, false);
@@ -128,7 +129,8 @@ void DesktopRun::TakePlaces(CorvProgram& program, GraphViews& graphViews) {
       {&program.GenerateProfileForm(), generateProfileView_.get()},
       {&program.AddressScanForm(), addressScanView_.get()},
       {&program.ReportConfigForm(), reportConfigView_.get()},
-      {&program.StoreSingleTestResultsForm(), storeSingleTestView_.get()}};
+      {&program.StoreSingleTestResultsForm(), storeSingleTestView_.get()},
+      {&program.WebServerForm(), webServerView_.get()}};
   std::vector<std::pair<const Form*, QWidget*>> all(std::begin(placed), std::end(placed));
   TGraphWindows& graphs = program.GraphForms();
   for (TGraphWindow* w : graphs.TimeGraphs()) all.emplace_back(w, graphViews.View(*w));
@@ -169,6 +171,7 @@ void DesktopRun::StartUpDone() {
 void DesktopRun::DetachViews() {
   for (auto& [name, place] : placements_) Settings().Placements.Unregister(name, *place);
   placements_.clear();
+  webServerView_.reset();
   DetachGeneratorViews();
   addressScanView_.reset();
   profileModeView_.reset();

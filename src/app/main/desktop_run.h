@@ -33,6 +33,7 @@
 #include "single/ui/form_determine_delay_view.h"
 #include "single/ui/form_receive_pkts_view.h"
 #include "single/ui/form_send_pkts_view.h"
+#include "webserver/ui/form_web_server_view.h"
 
 namespace corv {
 
@@ -81,6 +82,7 @@ class DesktopRun final : public RunKind {
   std::unique_ptr<FormAddressScanView> addressScanView_;
   std::unique_ptr<FormGenerateProfileView> generateProfileView_;
   std::unique_ptr<FormFilterForSelectingClientsView> clientFilterView_;
+  std::unique_ptr<FormWebServerView> webServerView_;
 
   // The results windows and the drawing of their printouts.
   std::unique_ptr<ResultPrinterQt> resultPrinter_;
