@@ -60,6 +60,17 @@ struct TReceiverStats {
   uint32_t DelayCount = 0;
   // 64 bits: a long test at a high rate passes 2^32 ms of summed delay.
   uint64_t DelaySum = 0;
+  // The same round trips measured in microseconds, from the capture's time stamp of the
+  // frame that came back and the time the sender put the frame on the wire; beside the
+  // millisecond figures, which stay as they are. DelayUsCount 0: no sample (a frame sent
+  // by another station, or by a sender that kept no send time).
+  uint64_t MinDelayUs = 0;
+  uint64_t MaxDelayUs = 0;
+  uint64_t AvgDelayUs = 0;
+  uint64_t DelayUsCount = 0;
+  uint64_t DelayUsSum = 0;
+  // Mean difference of consecutive round trips, in microseconds (computed at stop).
+  uint64_t AvgJitterUs = 0;
   // Jitter of the whole test (computed at stop) and of the last interval.
   uint32_t MinJitter = NoJitter;
   uint32_t MaxJitter = 0;
