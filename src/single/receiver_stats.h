@@ -69,7 +69,8 @@ struct TReceiverStats {
   uint64_t AvgDelayUs = 0;
   uint64_t DelayUsCount = 0;
   uint64_t DelayUsSum = 0;
-  // Mean difference of consecutive round trips, in microseconds (computed at stop).
+  // The mean deviation of the round trips from their average, in microseconds, as the
+  // millisecond jitter is computed (at stop).
   uint64_t AvgJitterUs = 0;
   // Jitter of the whole test (computed at stop) and of the last interval.
   uint32_t MinJitter = NoJitter;
