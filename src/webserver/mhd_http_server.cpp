@@ -398,6 +398,9 @@ bool TMhdHttpServer::Start(const THttpServerConfig& config, std::string& error) 
     return false;
   }
 
+  struct stat socketInfo {};
+  ::fstat(listenFd, &socketInfo);
+
   config_ = config;
   documentDirRealPath_ = folder.get();
   {
@@ -418,7 +421,12 @@ bool TMhdHttpServer::Start(const THttpServerConfig& config, std::string& error) 
                              &Callbacks::NotifyConnection, this, MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::UriLog, this,
                              MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this, MHD_OPTION_END);
   if (daemon_ == nullptr) {
-    // The library closes the socket it was given when it fails after taking it.
+    // The library leaves the socket open on some of its failures and closes it on others:
+    // close it when the descriptor still is that socket (its number may be in use anew).
+    struct stat after {};
+    if (::fstat(listenFd, &after) == 0 && after.st_dev == socketInfo.st_dev && after.st_ino == socketInfo.st_ino) {
+      ::close(listenFd);
+    }
     error = "Cannot start the HTTP server on " + where + " (" + LibraryVersion() + ")";
     return false;
   }

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -559,6 +560,67 @@ TEST_F(MhdHttpServerTest, APrivilegedPortWithoutTheRightIsRefused) {
   EXPECT_NE(error.find(":80"), std::string::npos) << error;
 }
 
+// Runs fn in a child process and gives what it wrote to the pipe; the child's exit code
+// goes to exitCode.
+std::string InChild(const std::function<void(int fd)>& fn, int& exitCode) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    fn(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST_F(MhdHttpServerTest, ALibraryThatCannotStartLeavesThePortFree) {
+  // Descriptors run short just after the listening socket, so that the library fails to
+  // set itself up (each limit lets it get one step further).
+  int exitCode = -1;
+  const std::string report = InChild(
+      [&](int out) {
+        int failures = 0;
+        for (int extra = 1; extra <= 4; ++extra) {
+          const int lowest = ::dup(0);
+          ::close(lowest);
+          rlimit old{};
+          ::getrlimit(RLIMIT_NOFILE, &old);
+          rlimit tight = old;
+          tight.rlim_cur = static_cast<rlim_t>(lowest + extra);
+          ::setrlimit(RLIMIT_NOFILE, &tight);
+          VirtualTime time;
+          std::string error;
+          bool started = false;
+          {
+            TMhdHttpServer server(time);
+            started = server.Start(config_, error);
+          }
+          ::setrlimit(RLIMIT_NOFILE, &old);
+          if (started) continue;
+          ++failures;
+          // The port is free again: the listening socket was closed.
+          RawClient probe(config_.Port);
+          const std::string line = error + (probe.Connected() ? " | still listening" : "") + "\n";
+          (void)!::write(out, line.data(), line.size());
+        }
+        ::_exit(failures > 0 ? 0 : 3);
+      },
+      exitCode);
+  EXPECT_EQ(exitCode, 0) << report;
+  EXPECT_NE(report.find("Cannot start the HTTP server on 127.0.0.1:"), std::string::npos) << report;
+  EXPECT_EQ(report.find("still listening"), std::string::npos) << report;
+}
+
 TEST_F(MhdHttpServerTest, StopDropsWhatTheRunLeftQueuedAndTheServerStartsAgain) {
   StartServer();
   EXPECT_EQ(Curl({"-o", "/dev/null", "-w", "%{http_code}", Url("/index.htm")}), "200");
@@ -589,6 +651,9 @@ TEST_F(MhdHttpServerTest, StopWithAFormWaitingForItsAnswerClosesIt) {
   ASSERT_TRUE(client.Send(std::string("POST ") + kFormPath + " HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"));
   ASSERT_TRUE(PumpUntil([&] { return !events_.Of("Data").empty(); }));
   const uint64_t id = events_.Of("Post")[0].Connection.Id;
+  // Time for the library to park the connection (if it has not, Stop must close it all
+  // the same).
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   server_->Stop();
   std::string response;
   EXPECT_TRUE(client.ReadUntilClosed(response));
@@ -664,23 +729,21 @@ TEST_F(MhdHttpServerTest, StalledClientsAreClosedByTheTimeOut) {
   }
   ASSERT_TRUE(PumpUntil([&] { return server_->ClientCount() == static_cast<int>(config_.MaxConnections); }));
 
-  // The server is full; the normal client is served once the stalled ones are gone,
-  // whether its connection waited for room or was turned away and tried again.
+  // The server is full. The library stops taking connections at its limit, so the normal
+  // client waits in the listening socket's queue and is served once a stalled one is gone.
+  RawClient client(config_.Port);
+  ASSERT_TRUE(client.Connected());
+  ASSERT_TRUE(client.Send("GET /pc-echo.bmp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
   std::string response;
-  const auto deadline = Clock::now() + kPatience;
-  while (StatusOf(response) != 200 && Clock::now() < deadline) {
-    response.clear();
-    RawClient client(config_.Port);
-    if (client.Connected() && client.Send("GET /pc-echo.bmp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")) {
-      client.ReadUntilClosed(response, [&] { time_.RunPosted(); });
-    }
-    if (StatusOf(response) != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(client.ReadUntilClosed(response, [&] { time_.RunPosted(); }));
   EXPECT_EQ(StatusOf(response), 200);
   EXPECT_EQ(BodyOf(response), picture_);
-  for (auto& client : stalled) {
+  std::size_t closedBefore = 0;
+  for (auto& s : stalled) closedBefore += s->ClosedByServer();
+  EXPECT_GE(closedBefore, 1u);
+  for (auto& s : stalled) {
     std::string rest;
-    EXPECT_TRUE(client->ReadUntilClosed(rest));
+    EXPECT_TRUE(s->ReadUntilClosed(rest));
   }
   ASSERT_TRUE(PumpUntil([&] { return server_->ClientCount() == 0; }));
   // The half-sent form was announced with what came of it; its answer now goes nowhere.
