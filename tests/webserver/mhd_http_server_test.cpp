@@ -370,6 +370,19 @@ TEST_F(MhdHttpServerTest, PathsLeadingOutOfTheFolderAre404OverTheWire) {
   for (std::size_t i = 0; i < std::size(paths); ++i) EXPECT_EQ(events_.Of("Get")[i].Request.Path, paths[i]);
 }
 
+TEST_F(MhdHttpServerTest, RequestsBeyondTheConnectionsMemoryAreRefused) {
+  StartServer();
+  const std::string big(TMhdHttpServer::kConnectionMemoryLimit, 'x');
+  const std::string headers = Raw("GET /index.htm HTTP/1.1\r\nHost: x\r\nX-Big: " + big + "\r\n\r\n");
+  EXPECT_EQ(StatusOf(headers), 431) << headers.substr(0, 200);
+  const std::string path = Raw("GET /" + big + " HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(StatusOf(path), 414) << path.substr(0, 200);
+  // Neither reached the window as a request; the server serves on.
+  EXPECT_EQ(StatusOf(Raw("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")), 200);
+  ASSERT_TRUE(PumpUntilCount("Get", 1));
+  EXPECT_EQ(events_.Of("Get").size(), 1u);
+}
+
 TEST_F(MhdHttpServerTest, OtherMethodsAre405) {
   StartServer();
   const std::string response = Raw("DELETE /index.htm HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
@@ -454,7 +467,8 @@ TEST_F(MhdHttpServerTest, AFormOverTheLimitOrWithoutALengthIsRefusedUnread) {
     int status;
   };
   const Case cases[] = {
-      // Only the headers go out: the answer must come without the body.
+      // Only the headers go out (and no "Connection: close"): the answer must come
+      // without the body, and the connection end, not wait for a body to skip.
       {"Content-Length: 1001\r\n", 413},
       {"Content-Length: 99999999999999\r\n", 413},
       {"Transfer-Encoding: chunked\r\n", 411},
@@ -463,7 +477,7 @@ TEST_F(MhdHttpServerTest, AFormOverTheLimitOrWithoutALengthIsRefusedUnread) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.headers);
     const std::string response =
-        Raw(std::string("POST ") + kFormPath + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + c.headers + "\r\n");
+        Raw(std::string("POST ") + kFormPath + " HTTP/1.1\r\nHost: x\r\n" + c.headers + "\r\n");
     EXPECT_EQ(StatusOf(response), c.status) << response;
   }
   // At the limit the form is taken.
@@ -597,15 +611,14 @@ TEST_F(MhdHttpServerTest, ALibraryThatCannotStartLeavesThePortFree) {
           ::getrlimit(RLIMIT_NOFILE, &old);
           rlimit tight = old;
           tight.rlim_cur = static_cast<rlim_t>(lowest + extra);
-          ::setrlimit(RLIMIT_NOFILE, &tight);
           VirtualTime time;
+          auto server = std::make_unique<TMhdHttpServer>(time);
           std::string error;
-          bool started = false;
-          {
-            TMhdHttpServer server(time);
-            started = server.Start(config_, error);
-          }
+          // Only the start runs short (the sanitizers' own checks need descriptors too).
+          ::setrlimit(RLIMIT_NOFILE, &tight);
+          const bool started = server->Start(config_, error);
           ::setrlimit(RLIMIT_NOFILE, &old);
+          server.reset();
           if (started) continue;
           ++failures;
           // The port is free again: the listening socket was closed.
