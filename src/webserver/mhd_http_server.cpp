@@ -139,13 +139,15 @@ class TMhdHttpServer::Callbacks {
     auto& self = *static_cast<TMhdHttpServer*>(cls);
     try {
       if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        auto conn = std::make_unique<TConnection>();
-        conn->Info.Id = self.nextConnectionId_++;
-        conn->Info.PeerAddress = PeerText(connection);
-        conn->Mhd = connection;
+        auto owned = std::make_unique<TConnection>();
+        owned->Info.Id = self.nextConnectionId_++;
+        owned->Info.PeerAddress = PeerText(connection);
+        owned->Mhd = connection;
+        // From here the close notification frees it and counts it out.
+        TConnection* conn = owned.release();
+        *socketContext = conn;
         const int count = ++self.clients_;
         self.PostEvent([info = conn->Info, count](THttpServerEvents& events) { events.ClientConnect(info, count); });
-        *socketContext = conn.release();
         return;
       }
       auto* conn = static_cast<TConnection*>(*socketContext);

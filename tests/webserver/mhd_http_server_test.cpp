@@ -658,6 +658,21 @@ TEST_F(MhdHttpServerTest, StopDropsWhatTheRunLeftQueuedAndTheServerStartsAgain) 
   EXPECT_EQ(events_.Of("Stopped").size(), 2u);
 }
 
+TEST_F(MhdHttpServerTest, ServingLeavesNoDescriptorBehind) {
+  auto openDescriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const auto before = openDescriptors();
+  StartServer();
+  for (const char* path : {"/Mirrix.Exe", "/index.htm", "/link-out", "/missing.htm", "/"}) {
+    Raw(std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    Raw(std::string("HEAD ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  }
+  ASSERT_TRUE(PumpUntil([&] { return server_->ClientCount() == 0; }));
+  server_->Stop();
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(MhdHttpServerTest, StopWithAFormWaitingForItsAnswerClosesIt) {
   StartServer();
   RawClient client(config_.Port);
