@@ -8,7 +8,7 @@
 // Bounds: a connection limit with a per-address share of it, an idle time-out, a memory
 // limit per connection, and a limit on announced POST bodies (413 before a byte is read).
 //
-// Window thread: everything public (as THttpServer says). LibraryVersion: any thread.
+// Window thread: the THttpServer calls. The static members: any thread.
 #include <atomic>
 #include <cstdint>
 #include <functional>
