@@ -1,9 +1,12 @@
 #include "webserver/document_paths.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <strings.h>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace corv {
 
@@ -26,6 +29,47 @@ bool HasParentSegment(const std::string& path) {
     start = end + 1;
   }
   return false;
+}
+
+// The entry of folder whose name equals name without regard to ASCII letter case; the
+// exact name when it exists, else the first such name in byte order, so that the choice
+// does not depend on the order the file system lists them in.
+std::optional<std::string> EntryIgnoringCase(const std::string& folder, const std::string& name) {
+  struct stat info {};
+  if (::lstat((folder + "/" + name).c_str(), &info) == 0) return name;
+  struct CloseDir {
+    void operator()(DIR* d) const { ::closedir(d); }
+  };
+  std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string candidate(entry->d_name);
+    if (candidate == "." || candidate == ".." || ::strcasecmp(candidate.c_str(), name.c_str()) != 0) continue;
+    if (!found || candidate < *found) found = candidate;
+  }
+  return found;
+}
+
+// path (decoded, "/" separated, no ".." segment) below folder with each segment matched
+// without regard to letter case, as the download folder's names are meant ("Mirrix.Exe"
+// fetched as "/mirrix.exe"); nothing when a segment has no match.
+std::optional<std::string> PathIgnoringCase(const std::string& folder, const std::string& path) {
+  std::string resolved = folder;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string segment = path.substr(start, end - start);
+    start = end + 1;
+    if (segment.empty() || segment == ".") continue;
+    const std::optional<std::string> entry = EntryIgnoringCase(resolved, segment);
+    if (!entry) return std::nullopt;
+    resolved += "/" + *entry;
+  }
+  // A trailing slash still asks for a folder.
+  if (!path.empty() && path.back() == '/') resolved += "/";
+  return resolved;
 }
 
 }  // namespace
@@ -69,7 +113,8 @@ TDocumentPath ResolveDocumentPath(const std::string& documentDirRealPath, const 
   }
   if (path.find_first_not_of('/') == std::string::npos) path = "/" + defaultDocument;
 
-  const std::string candidate = documentDirRealPath + path;
+  // Names are matched without regard to letter case; the real path is checked below.
+  const std::string candidate = PathIgnoringCase(documentDirRealPath, path).value_or(documentDirRealPath + path);
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(candidate.c_str(), nullptr), &std::free);
   if (!real) {
     result.Refusal = TDocumentRefusal::NotFound;

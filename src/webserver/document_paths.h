@@ -2,7 +2,9 @@
 // Which file of the web server's document folder a request path names, if any. Only
 // regular files that really lie below the folder are served: the path is decoded once,
 // and every form that could lead elsewhere (a ".." segment, encoded or not, a backslash,
-// a NUL byte, a symbolic link pointing out of the folder) is refused.
+// a NUL byte, a symbolic link pointing out of the folder) is refused. Names are matched
+// without regard to letter case ("/mirrix.exe" is the file "Mirrix.Exe"); where two names
+// differ only in case, the exact one wins, else the first in byte order.
 //
 // Pure functions; any thread may call.
 #include <string>

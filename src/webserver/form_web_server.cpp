@@ -324,9 +324,10 @@ void TFormWebServer::RegisterClient(const std::string& peer) {
   const auto at = std::lower_bound(clients.begin(), clients.end(), text, before);
   if (at != clients.end() && *at == text) return;
   clients.insert(at, text);
-  ListBoxClientsAccessedMirrixExe.SetLines(std::move(clients));
+  // Marked new before the list tells its listeners, which may hand the stations on.
   newClients_ = true;
   BtnAddClients.SetEnabled(true);
+  ListBoxClientsAccessedMirrixExe.SetLines(std::move(clients));
 }
 
 void TFormWebServer::HttpServer1PostDocument(const THttpRequest& request, bool accepted) {

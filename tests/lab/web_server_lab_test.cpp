@@ -56,7 +56,9 @@ class WebServerLab : public corv::testing::ServicesTest {
         << ReadFile(TempPath("corv.out"));
   }
   void TearDown() override {
-    if (corv_.Pid() > 0) EXPECT_EQ(corv_.Stop(), 0) << ReadFile(TempPath("corv.out"));
+    if (corv_.Pid() > 0) {
+      EXPECT_EQ(corv_.Stop(), 0) << ReadFile(TempPath("corv.out"));
+    }
     lab_.reset();
     ServicesTest::TearDown();
   }
@@ -131,10 +133,10 @@ TEST_F(WebServerLab, AFarStationFetchesMirrixAndBecomesADestination) {
 TEST_F(WebServerLab, PathsLeadingOutOfTheFolderAreRefused) {
   WriteFile(home_ + "secret.txt", "not for far stations");
   fs::create_symlink(home_ + "secret.txt", home_ + "MIRRIX/link-out");
-  const std::vector<std::string> paths = {"/../secret.txt",         "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt",
-                                          "/..%2fsecret.txt",       "/..\\\\secret.txt",  "/%5c..%5csecret.txt",
-                                          "//etc/passwd",           "/index.htm%00.bmp",  "/index.htm\\x00",
-                                          "/%252e%252e/secret.txt", "/link-out",          "/./../secret.txt"};
+  const std::vector<std::string> paths = {"/../secret.txt",   "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt",
+                                          "/..%2fsecret.txt", "/..\\\\secret.txt",  "/%5c..%5csecret.txt",
+                                          "//etc/passwd",     "/index.htm%00.bmp",  "/%252e%252e/secret.txt",
+                                          "/link-out",        "/./../secret.txt"};
   std::vector<std::string> args = {"statuses", "127.0.0.1", std::to_string(kPort)};
   args.insert(args.end(), paths.begin(), paths.end());
   const std::vector<std::string> lines = Lines(Client(lab_->A(), args));

@@ -30,6 +30,9 @@ class DocumentPathsTest : public ::testing::Test {
     Write(docs_ / "a b.htm");
     Write(docs_ / "%41.htm");  // a name with a literal percent sign
     Write(docs_ / "A.htm");
+    Write(docs_ / "Mirrix.Exe");
+    Write(docs_ / "same.htm");
+    Write(docs_ / "Same.htm");
     Write(root_ / "outside" / "secret.txt");
     Write(root_ / "docs-old" / "x.htm");
     fs::create_symlink(root_ / "outside" / "secret.txt", docs_ / "link-out");
@@ -68,6 +71,16 @@ TEST_F(DocumentPathsTest, ServesOnlyRegularFilesBelowTheFolder) {
       // Decoded once: "%2541" is the literal name "%41.htm", not "A.htm".
       {"/%2541.htm", R::None, "%41.htm"},
       {"/%41.htm", R::None, "A.htm"},
+      // Names without regard to letter case; an exact name wins over another spelling.
+      {"/mirrix.exe", R::None, "Mirrix.Exe"},
+      {"/MIRRIX.EXE", R::None, "Mirrix.Exe"},
+      {"/SUB/A.HTM", R::None, "sub/a.htm"},
+      {"/a.htm", R::None, "A.htm"},
+      {"/same.htm", R::None, "same.htm"},
+      {"/Same.htm", R::None, "Same.htm"},
+      {"/SAME.HTM", R::None, "Same.htm"},  // the first in byte order
+      {"/LINK-OUT", R::OutsideFolder, nullptr},
+      {"/INDEX.HTM/", R::NotFound, nullptr},
       {"/../x", R::Forbidden, nullptr},
       {"/../outside/secret.txt", R::Forbidden, nullptr},
       {"/sub/../index.htm", R::Forbidden, nullptr},  // any "..", even one that stays inside
