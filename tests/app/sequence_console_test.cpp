@@ -176,8 +176,8 @@ TEST_F(SequenceConsoleFiles, TheLastJsonLineHasTheSummaryAndTheFilesThatExist) {
   WriteFile(files.Page, "<html></html>");
   WriteFile(files.Quality, "TestNumber");
 
-  const QJsonObject stopped =
-      ParsedLine(SequenceEndJson({"Testsequence manually stopped. 0 Test(s) successful, 1 failed.  ", false, files}));
+  const QJsonObject stopped = ParsedLine(
+      SequenceEndJson({"Testsequence manually stopped. 0 Test(s) successful, 1 failed.  ", false, files, false, ""}));
   EXPECT_EQ(stopped.size(), 6);
   EXPECT_EQ(Text(stopped["Summary"]), "Testsequence manually stopped. 0 Test(s) successful, 1 failed.");
   EXPECT_FALSE(stopped["RanToEnd"].toBool(true));

@@ -83,7 +83,7 @@ TEST_F(SequenceQualityTest, TheEstimateReachesTheLogTheJsonLinesTheSideFileAndTh
   EXPECT_TRUE(second["SingleTestPage"].isNull());
   EXPECT_TRUE(report_.RanToEnd);
   const TResultsFilePaths files = ResultsFilePaths(resultsPage);
-  const QJsonObject end = Parsed(SequenceEndJson({report_.Summary, report_.RanToEnd, files}));
+  const QJsonObject end = Parsed(SequenceEndJson({report_.Summary, report_.RanToEnd, files, false, ""}));
   EXPECT_EQ(end["ResultsCsv"].toString().toStdString(), files.Csv);
   EXPECT_EQ(end["ResultsQuality"].toString().toStdString(), files.Quality);
 
