@@ -1,6 +1,6 @@
 #include "results/form_report_config.h"
 
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -42,10 +42,10 @@ bool IsPageLink(const std::string& link) {
   }
 }
 
+// The shortest form, with a decimal point whatever the locale says.
 std::string Figure(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 }  // namespace

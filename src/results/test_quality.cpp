@@ -1,7 +1,8 @@
 #include "results/test_quality.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "common/text.h"
 
@@ -9,11 +10,13 @@ namespace corv {
 
 namespace {
 
+// With a decimal point whatever the locale says: these figures go into JSON and into the
+// side file, which are read by machines.
 std::string Decimals(double value, int decimals) {
   if (!std::isfinite(value)) value = 0;
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string out = text;
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  std::string out(text, written.ptr);
   // A value that rounds to zero is shown without a sign.
   if (out.front() == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
   return out;
@@ -56,6 +59,14 @@ TTestQuality EstimateTestQuality(const TTestQualityInput& in) {
     return q;
   }
   q.Estimate = EstimateCallQuality(e);
+  // The band of the R that is shown: an R of 79.96 shows as 80.0, and "medium" beside it
+  // would read as a mistake.
+  if (q.Estimate) {
+    const std::string shown = RFactorText(q.Estimate->R);
+    double r = q.Estimate->R;
+    std::from_chars(shown.data(), shown.data() + shown.size(), r);
+    q.Estimate->Band = RatingBand(r);
+  }
   return q;
 }
 

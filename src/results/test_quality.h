@@ -72,7 +72,8 @@ inline constexpr const char* kNoCodec = "codec unknown";
 inline constexpr const char* kNoRoundTrip = "no round trip measured";
 
 // The estimate from the measured figures: the microsecond averages when there are any,
-// else the millisecond ones; none without a known codec or without any round trip.
+// else the millisecond ones; none without a known codec or without any round trip. Its
+// band is that of R as shown (one decimal).
 TTestQuality EstimateTestQuality(const TTestQualityInput& in);
 
 // The figures as they are shown: "92.7", "4.40", "22.0".

@@ -56,6 +56,9 @@ TEST(TestQuality, TheLogAndConsoleShowTheEstimateTheFlagOrWhyThereIsNone) {
        "Call quality (estimated, G.711): R 35.0 (outside the model's range: one-way delay above 500 ms), MOS 1.83, "
        "one-way delay 580.0 ms",
        " R 35.0 MOS 1.83 (outside the model's range: one-way delay above 500 ms)"},
+      // Ta 20, Ie,eff = 95 * 3.894 / 28.994: R 79.961 is shown as 80.0, and so is its band.
+      {"the band of the R shown", Input(TCodec::G711, 20, 3.894, Ms(0, 0)),
+       "Call quality (estimated, G.711): R 80.0 (high), MOS 4.02, one-way delay 20.0 ms", " R 80.0 MOS 4.02"},
       {"unknown codec, microseconds still shown", Input(TCodec::Unknown, 20, 0, MsAndUs(1, 0, {1, 2, 3, 4})),
        "Call quality: no estimate (codec unknown); round trip 1/2/3 \xC2\xB5s (min/avg/max), jitter 4 \xC2\xB5s",
        " R - MOS -"},
