@@ -301,6 +301,7 @@ class TFilledResults final : public TResultsPort {
   std::string GetResultCell(int column) const override { return window_.GetResultCell(column); }
   bool IsResultTableEmpty() const override { return window_.IsResultTableEmpty(); }
   void AddResultLogLine(const std::string& text) override { window_.AddResultLogLine(text); }
+  void SetTestQuality(const TTestQuality& quality) override { window_.SetTestQuality(quality); }
   TRowJudgement JudgeCurrentRow() override { return window_.JudgeCurrentRow(); }
   LocalDateTime UpdateTestTimeRange() override { return window_.UpdateTestTimeRange(); }
   void SetResultSummary(const std::string& text) override { window_.SetResultSummary(text); }

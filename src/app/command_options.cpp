@@ -5,6 +5,7 @@
 
 #include "common/command_line.h"
 #include "config/start_parameters.h"
+#include "results/call_quality.h"
 
 namespace corv {
 
@@ -26,6 +27,7 @@ constexpr CommandLineOption kOptions[] = {
     {"--length", true},
     {"--interval", true},
     {"--duration", true},
+    {"--codec", true},
     {"--scan", true, true},
     {"--subnet", true},
     {"--report"},
@@ -114,6 +116,8 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       o.EchoTest = text;
     } else if (name == "--type") {
       o.EchoTestType = text;
+    } else if (name == "--codec") {
+      o.EchoTestCodec = text;
     } else if (name == "--graphs") {
       o.EchoTestGraphs = text;
     } else if (name == "--scan") {
@@ -139,6 +143,9 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       o.EchoTestType != "udp") {
     o.Error = "--type is mac, ping or udp, not \"" + o.EchoTestType + "\"";
   }
+  if (o.Error.empty() && !o.EchoTestCodec.empty() && !CodecFromName(o.EchoTestCodec)) {
+    o.Error = "--codec is G.711 or G.729, not \"" + o.EchoTestCodec + "\"";
+  }
   // --port is the web server's with --web-server.
   if (o.WebServer && o.Error.empty()) {
     if (!o.EchoTest.empty() || o.Scan || o.Report) {
@@ -156,7 +163,13 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
   if (o.Error.empty() && o.EchoTest.empty() && echoTestOption) {
     o.Error = "--type, --port, --length, --interval, --duration and --graphs belong to --echo-test";
   }
-  if (o.Error.empty() && o.EchoTest.empty() && !o.Scan && o.Json) o.Error = "--json belongs to --echo-test or --scan";
+  if (o.Error.empty() && o.EchoTest.empty() && !o.EchoTestCodec.empty()) o.Error = "--codec belongs to --echo-test";
+  const bool profile = ProfileParameter(o.Params).has_value();
+  if (o.Error.empty() && o.EchoTest.empty() && !o.Scan && !profile && o.Json) {
+    o.Error = "--json belongs to --echo-test, --scan or PROFILE:<sequence file>";
+  }
+  // The JSON lines of a sequence come from the headless station's sequence job.
+  if (o.Json && profile && o.EchoTest.empty() && !o.Scan) o.Headless = true;
   if (o.Error.empty() && !o.Scan && !o.ScanSubnets.empty()) o.Error = "--subnet belongs to --scan";
   if (o.Error.empty() && !o.EchoTest.empty()) {
     // A test from the command line runs without windows, on a chosen interface.
@@ -197,6 +210,7 @@ std::string UsageText() {
          "    --length L            frame length 64..1514 (111..1514 for ping and udp)\n"
          "    --interval MS         interval between frames, 1..10000 ms\n"
          "    --duration S          how long to send, seconds (default 10)\n"
+         "    --codec G.711|G.729   the codec of the call-quality estimate (default G.711)\n"
          "    --json                the figures as one JSON object\n"
          "    --graphs DIR          write the graphs' pictures (GIF, BMP) into DIR\n"
          "                       Exit code 0 when the test ran, 3 when it could not run.\n"
@@ -219,6 +233,10 @@ std::string UsageText() {
          "                       the files the window writes (ADDRESSES.CSV, the client\n"
          "                       lists, ...). Exit code 0 when the scan ran, 3 when it could\n"
          "                       not start, 128 + the signal after SIGINT/SIGTERM.\n"
+         "  --json               with PROFILE:<file>: JSON Lines instead of the text lines, one\n"
+         "                       object per finished test (the results table's fields, the\n"
+         "                       call-quality estimate, the round trips in microseconds), then\n"
+         "                       one with the summary and the files; runs headless\n"
          "  --report             with PROFILE:<file>: at the sequence's end also the HTML\n"
          "                       report (\"Generate HTML Report\"), its path printed last\n"
          "  --report RESULTS.CSV the HTML report of saved results, written into the folder of\n"

@@ -24,7 +24,8 @@ struct CommandOptions {
   int EchoTestLength = 0;      // --length L
   int EchoTestInterval = 0;    // --interval MS
   int EchoTestDuration = 0;    // --duration S (0: 10 s)
-  bool Json = false;           // --json (--echo-test or --scan)
+  std::string EchoTestCodec;   // --codec G.711|G.729 (empty: G.711)
+  bool Json = false;           // --json (--echo-test, --scan or a PROFILE: run)
   std::string EchoTestGraphs;  // --graphs DIR: the graphs' pictures at the end
   // --scan [FIRST-LAST] and --subnet LINE, repeatable: one address scan from the command
   // line. Empty: the scanner's stored range or subnet lines. Checked when the scan starts.

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "frames/eth_addr.h"
 #include "results/graph_windows.h"
+#include "sequences/sequence_runner.h"
 #include "single/single_tests.h"
 
 namespace corv {
@@ -57,6 +58,7 @@ TEchoTestRun::TEchoTestRun(TSingleTests& tests, TGraphWindows* graphs, TEchoTest
     : sender_(tests.Sender), receiver_(tests.Receiver), graphs_(graphs), request_(std::move(request)) {
   result_.Destination = request_.Destination;
   result_.DurationS = request_.DurationS;
+  result_.Quality.Codec = request_.Codec;
 }
 
 bool TEchoTestRun::Start() {
@@ -101,6 +103,7 @@ void TEchoTestRun::Finish() {
   if (sender_.SenderRunning()) sender_.StopSending();
   if (receiver_.Running()) receiver_.StopReceiving();
   result_.Stats = receiver_.Stats();
+  result_.Quality = TestQualityOf(result_.Stats, "1", result_.Destination, {}, request_.Codec, result_.IntervalMs);
   WritePictures();
 }
 
@@ -155,6 +158,20 @@ std::string TEchoTestRun::SummaryText(const TEchoTestResult& r) {
       << "  Jitter min/avg/max:   " << DelayText(s.MinJitter, noJitter) << " / " << DelayText(s.AvgJitter, noJitter)
       << " / " << DelayText(s.MaxJitter, noJitter) << "\n"
       << "  Max. broadcast rate:  " << s.MaxBroadcastRate << " frames/s\n";
+  if (s.DelayUsCount > 0) {
+    out << "  Round trip min/avg/max: " << s.MinDelayUs << " / " << s.AvgDelayUs << " / " << s.MaxDelayUs
+        << " \xC2\xB5s, jitter " << s.AvgJitterUs << " \xC2\xB5s (" << s.DelayUsCount << " round trips)\n";
+  }
+  const TTestQuality& q = r.Quality;
+  if (q.Estimate) {
+    const TCallQuality& e = *q.Estimate;
+    out << "  Call quality:         R " << RFactorText(e.R) << " ("
+        << (e.OutOfRange.empty() ? e.Band : "outside the model's range: " + e.OutOfRange) << "), MOS " << MosText(e.Mos)
+        << ", one-way delay " << OneWayDelayText(e.OneWayDelayMs) << " ms (estimated, " << CodecText(q.Codec) << ")\n"
+        << "                        " << CallQualityAssumptions(q.Codec) << "\n";
+  } else {
+    out << "  Call quality:         no estimate (" << q.NoEstimate << ")\n";
+  }
   if (s.BoxResets > 0) out << "  Echo device resets:   " << s.BoxResets << "\n";
   if (!s.SourceText.empty()) out << "  Answered by:          " << AddressText(s.LastSourceMac, s.LastSourceIp) << "\n";
   if (!r.Pictures.empty()) {
@@ -191,7 +208,8 @@ std::string TEchoTestRun::JsonText(const TEchoTestResult& r) {
       << ",\"BoxResets\":" << s.BoxResets << ",\"EchoedFrames\":" << s.EchoedFrames
       << ",\"LastFrameNumber\":" << s.LastFrameNumber << ",\"SourceText\":" << JsonString(s.SourceText)
       << ",\"LastSourceMac\":" << JsonString(s.LastSourceMac == NoMac ? "" : MacToText(s.LastSourceMac))
-      << ",\"LastSourceIp\":" << JsonString(s.LastSourceIp == NoIp ? "" : IpToText(s.LastSourceIp));
+      << ",\"LastSourceIp\":" << JsonString(s.LastSourceIp == NoIp ? "" : IpToText(s.LastSourceIp))
+      << CallQualityJsonMembers(r.Quality);
   if (!r.Pictures.empty() || !r.PictureErrors.empty()) {
     const auto list = [](const std::vector<std::string>& items) {
       std::string text = "[";

@@ -3,13 +3,16 @@
 // DEST ...): the sender set as its window would be (what is not given keeps the
 // sender's own setting), sender and receiver run for the duration, and the receiver's
 // figures are printed as a readable summary or as one JSON object whose keys are the
-// field names of TReceiverStats.
+// field names of TReceiverStats, with the call-quality estimate of the test (the codec
+// given, the sender's interval as the packetisation time) and the round trips in
+// microseconds.
 //
 // Window thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "results/test_quality.h"
 #include "single/receiver_port.h"
 #include "single/receiver_stats.h"
 #include "single/sender_port.h"
@@ -28,6 +31,8 @@ struct TEchoTestRequest {
   int DurationS = 10;
   // Where the graphs' pictures go at the end (empty: none).
   std::string GraphsDir;
+  // The codec the call-quality estimate assumes.
+  TCodec Codec = TCodec::G711;
 };
 
 struct TEchoTestResult {
@@ -41,6 +46,8 @@ struct TEchoTestResult {
   int DurationS = 0;
   uint32_t FramesSent = 0;
   TReceiverStats Stats;
+  // The call-quality estimate (its codec is the request's).
+  TTestQuality Quality;
   // The pictures written, and why others could not be.
   std::vector<std::string> Pictures;
   std::vector<std::string> PictureErrors;

@@ -119,6 +119,7 @@ class TFormProfileResults final : public Form, public TResultsPort {
   std::string GetResultCell(int column) const override;
   bool IsResultTableEmpty() const override { return Table.IsResultTableEmpty(); }
   void AddResultLogLine(const std::string& text) override;
+  void SetTestQuality(const TTestQuality& quality) override { Table.Quality[quality.TestNumber] = quality; }
   TRowJudgement JudgeCurrentRow() override;
   LocalDateTime UpdateTestTimeRange() override;
   void SetResultSummary(const std::string& text) override;

@@ -1,11 +1,15 @@
 #include "results/form_report_config.h"
 
+#include <charconv>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/file_routines.h"
 #include "common/text.h"
 #include "results/html_pages.h"
+#include "results/quality_file.h"
 #include "results/result_file_names.h"
 
 namespace corv {
@@ -38,7 +42,63 @@ bool IsPageLink(const std::string& link) {
   }
 }
 
+// The shortest form, with a decimal point whatever the locale says.
+std::string Figure(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 }  // namespace
+
+std::string CallQualityReportBlock(const TResultTable& table) {
+  std::vector<const TTestQuality*> tests;
+  std::set<TCodec> codecs;
+  for (int row = 1; row < table.SummaryRow(); ++row) {
+    if (const TTestQuality* q = QualityOfRow(table, row)) {
+      tests.push_back(q);
+      if (CodecModel(q->Codec)) codecs.insert(q->Codec);
+    }
+  }
+  if (tests.empty()) return {};
+  std::string block;
+  const auto line = [&block](const std::string& text) { block += text + std::string(kEnd); };
+  line("<P><B>Call quality</B><BR>");
+  line("<SMALL>" + HtmlText(CallQualityAssumptions(TCodec::Unknown)) + ".");
+  for (const TCodec codec : codecs) {
+    const TCodecModel& m = *CodecModel(codec);
+    line("<BR>" + HtmlText(std::string(m.Name) + ": " + m.Variant + " (Ie " + Figure(m.Ie) + ", Bpl " + Figure(m.Bpl) +
+                           ", look-ahead " + Figure(m.LookAheadMs) + " ms)."));
+  }
+  line("</SMALL><P>");
+  line("<TABLE BORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"2\">");
+  line(
+      "<TR><TD><B>Test</B></TD><TD><B>Client</B></TD><TD><B>Testtype</B></TD><TD><B>Codec</B></TD>"
+      "<TD><B>R</B></TD><TD><B>MOS</B></TD><TD><B>Rating</B></TD><TD><B>One-way delay (ms)</B></TD>"
+      "<TD><B>Round trip min/avg/max (&micro;s)</B></TD><TD><B>Jitter (&micro;s)</B></TD></TR>");
+  for (const TTestQuality* q : tests) {
+    const std::optional<TCallQuality>& e = q->Estimate;
+    std::string rating = "no estimate (" + q->NoEstimate + ")";
+    if (e) rating = e->OutOfRange.empty() ? e->Band : "outside the model's range: " + e->OutOfRange;
+    const std::string us =
+        q->Us ? std::to_string(q->Us->Min) + " / " + std::to_string(q->Us->Avg) + " / " + std::to_string(q->Us->Max)
+              : "";
+    const std::string cells[] = {q->TestNumber,
+                                 q->Client,
+                                 q->TestType,
+                                 CodecText(q->Codec),
+                                 e ? RFactorText(e->R) : "",
+                                 e ? MosText(e->Mos) : "",
+                                 rating,
+                                 e ? OneWayDelayText(e->OneWayDelayMs) : "",
+                                 us,
+                                 q->Us ? std::to_string(q->Us->Jitter) : ""};
+    std::string tr = "<TR>";
+    for (const std::string& cell : cells) tr += "<TD>" + HtmlText(cell) + "</TD>";
+    line(tr + "</TR>");
+  }
+  line("</TABLE>");
+  return block;
+}
 
 TFormReportConfig::TFormReportConfig(const Services& services, TFormProfileResults& results, std::string configDir)
     : Form("FormReportConfig", kCaption),
@@ -100,6 +160,7 @@ std::string TFormReportConfig::GenerateHtmlReport() {
   std::string report = results_.Files.ResultsPageHtml(MemoReportHeader.Lines());
   if (report.ends_with(kPageEnd)) report.resize(report.size() - kPageEnd.size());
   report += std::string(kEnd) + "<B>" + HtmlText(table.Info.ResultSummary) + "</B> <P>" + std::string(kEnd);
+  report += CallQualityReportBlock(table);
 
   const int choice = RadioGroupIncludeGraphics.ItemIndex();
   const int tests = table.IsResultTableEmpty() ? 0 : table.TestRowCount();

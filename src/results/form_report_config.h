@@ -1,9 +1,9 @@
 #pragma once
 // The report window (caption "Configure HTML Report"), opened from the results window:
 // the HTML report of a sequence run is its results page with the user's header, the run's
-// summary line and, for the chosen tests, a block with the test's data followed by the
-// body of its single-test page. The header survives program runs in "ReportHeader.txt" in
-// the configuration folder.
+// summary line, the call-quality estimates of the tests and, for the chosen tests, a block
+// with the test's data followed by the body of its single-test page. The header survives program runs in
+// "ReportHeader.txt" in the configuration folder.
 //
 // It works without a view as well (the set-up wizard and the command line generate
 // reports): its questions go through the dialogs of the services given.
@@ -18,6 +18,11 @@
 #include "results/form_profile_results.h"
 
 namespace corv {
+
+// The report's block of call-quality estimates: what they assume ("estimated, for comparing
+// tests: ..."), then a line per test that has an estimate record, in the table's order;
+// every text written as text. Empty when no test has one (results saved without them).
+std::string CallQualityReportBlock(const TResultTable& table);
 
 class TFormReportConfig final : public Form {
  public:

@@ -10,6 +10,7 @@
 #include "results/html_pages.h"
 #include "results/log_entry_type.h"
 #include "results/program_log.h"
+#include "results/quality_file.h"
 #include "results/result_csv.h"
 #include "results/result_file_names.h"
 
@@ -86,6 +87,29 @@ bool ReadInfoInto(const std::string& iniPath, InfoRead& read, std::string& error
   }
   error.clear();
   return true;
+}
+
+// The estimates saved beside a results file. Results of an older run have none, and a
+// damaged side file only costs its estimates: the results themselves load all the same.
+TTestQualityRecords ReadQualityFile(const std::string& resultsPath) {
+  TTestQualityRecords records;
+  const std::string name = QualityFileName(resultsPath);
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) return records;
+  const WholeFile file = ReadWholeFileChecked(name);
+  std::string error;
+  if (!file.Ok()) {
+    error = file.NotRegular ? std::string("it is not a regular file") : std::strerror(file.Error);
+  } else if (!IsValidUtf8(file.Content)) {
+    error = "it is not UTF-8 text";
+  } else {
+    ParseQualityFile(file.Content, records, error);
+  }
+  if (!error.empty()) {
+    LogMessage(TLogEntryType::Prg_Warning, "",
+               "The call-quality file \"" + name + "\" was not read (" + error + "): the results have no estimates.");
+  }
+  return records;
 }
 
 }  // namespace
@@ -209,7 +233,8 @@ bool TResultFiles::SaveResultsCsv(const std::string& path, std::string& error) {
   const bool written = WriteFileAtomic(ChangeFileExt(path, ".CSV"), ResultsCsvText(table_), error);
   table_.ApplyColumnChoice();
   if (!written) return false;
-  return WriteResultInfo(ChangeFileExt(path, ".INI"), error);
+  if (!WriteResultInfo(ChangeFileExt(path, ".INI"), error)) return false;
+  return WriteFileAtomic(QualityFileName(path), QualityFileText(table_), error);
 }
 
 bool TResultFiles::SaveResultsText(const std::string& path, std::string& error) {
@@ -343,6 +368,7 @@ bool TResultFiles::LoadResults(const std::string& path, Dialogs& dialogs) {
   table_.ApplyColumnChoice();
   table_.Info = std::move(info.Info);
   table_.SequenceStartTime = info.Start;
+  table_.Quality = ReadQualityFile(path);
   table_.SetShown(!table_.IsResultTableEmpty());
   if (tooMany) ReportNotCompletelyLoaded(path, dialogs);
   return true;

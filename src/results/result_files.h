@@ -56,7 +56,8 @@ class TResultFiles {
   // Each false with an error text naming the file (the old file untouched). The page's
   // folder is created first; when that fails a Prg_Error entry is logged.
   bool SaveResultsHtml(const std::string& path, std::string& error, const std::vector<std::string>& headerLines = {});
-  // The CSV (extension ".CSV") and the INI side file (".INI") of a results file name.
+  // The CSV (extension ".CSV"), the INI side file (".INI") and the call-quality side file
+  // (".quality.csv", quality_file.h) of a results file name.
   bool SaveResultsCsv(const std::string& path, std::string& error);
   bool SaveResultsText(const std::string& path, std::string& error);
   bool WriteResultInfo(const std::string& iniPath, std::string& error);
@@ -79,10 +80,13 @@ class TResultFiles {
 
   // Replaces the table by a results CSV file (and its INI side file). A damaged or
   // unreadable file is reported through dialogs and changes nothing; a file of more
-  // than 1000 tests loads the first 1000, and says so. True when the table was loaded.
+  // than 1000 tests loads the first 1000, and says so. The call-quality side file comes
+  // with it when there is one; a damaged one is logged and gives no estimates, it never
+  // stops the loading. True when the table was loaded.
   bool LoadResults(const std::string& path, Dialogs& dialogs);
   // Appends the tests of a results CSV file (loads it when the table is empty), until
-  // the table is full; then the averages. True when the file was read.
+  // the table is full; then the averages. The added tests come without their estimates
+  // (their numbers may repeat those of the table). True when the file was read.
   bool AddResults(const std::string& path, Dialogs& dialogs);
 
   // Whether the results window's "View" button is to be enabled (a page was written).

@@ -127,6 +127,38 @@ std::string HexColour(uint32_t colour) {
 
 }  // namespace
 
+const char* ResultColumnName(int column) {
+  static constexpr const char* kNames[kResultColumns] = {"TestNumber",
+                                                         "StationAddress",
+                                                         "ClientAddress",
+                                                         "TestMode",
+                                                         "TestTypeName",
+                                                         "Dscp",
+                                                         "SimulConnections",
+                                                         "StartTime",
+                                                         "EndTime",
+                                                         "DurationSecs",
+                                                         "ResultText",
+                                                         "UserComment",
+                                                         "FramesOk",
+                                                         "FramesLost",
+                                                         "LossPercent",
+                                                         "PseudoLoss",
+                                                         "PseudoLossPercent",
+                                                         "MinDelay",
+                                                         "AvgDelay",
+                                                         "MaxDelay",
+                                                         "AvgJitter",
+                                                         "MaxJitter",
+                                                         "MaxGapPackets",
+                                                         "MaxGapMsecs",
+                                                         "BroadcastsAvgPerSec",
+                                                         "BroadcastsMaxPerSec",
+                                                         "BroadcastLoss",
+                                                         "BroadcastLossPercent"};
+  return column >= 0 && column < kResultColumns ? kNames[column] : "";
+}
+
 std::string ResultColumnTitle(int column, std::string_view deviceName) {
   if (column < 0 || column >= kResultColumns) return {};
   std::string title(kTitles[column]);
@@ -202,6 +234,7 @@ TResultTable::TResultTable(TTestTypeLimits& limits, const TResultSettings& setti
 void TResultTable::ResetResultTable(bool reapplyColumns) {
   if (reapplyColumns) ShowAllColumns();
   rows_.assign(3, TResultCells{});
+  Quality.clear();
   for (int c = 0; c < kResultColumns; ++c) rows_[0][c] = ResultColumnTitle(c, DeviceName);
   rows_[1][0] = std::string(kResultPlaceholder);
   if (reapplyColumns) ApplyColumnChoice();

@@ -19,6 +19,7 @@
 
 #include "common/date_time.h"
 #include "results/result_settings.h"
+#include "results/test_quality.h"
 #include "results/test_type_limits.h"
 
 namespace corv {
@@ -63,6 +64,9 @@ inline constexpr std::string_view kEmptyResultTableText = "Table of test results
 using TResultCells = std::array<std::string, kResultColumns>;
 using TResultColumnSet = std::array<bool, kResultColumns>;
 
+// The name of a column as the code names it ("TestNumber", "ClientAddress", ...): the keys of
+// the JSON lines of a sequence run.
+const char* ResultColumnName(int column);
 // The title of a column; columns 26 and 27 name the simulated device for broadcast load.
 std::string ResultColumnTitle(int column, std::string_view deviceName);
 // The fixed hint of a column (column 10's hint depends on the row: ResultTextHint).
@@ -120,6 +124,9 @@ class TResultTable {
   // The start time of the sequence the table belongs to (set by the runner, or by
   // loading results): it names the results files.
   LocalDateTime SequenceStartTime;
+  // The call-quality estimates of the tests by test number (the rows keep their numbers
+  // when sorted); emptied with the table.
+  TTestQualityRecords Quality;
 
   void ResetResultTable(bool reapplyColumns);
   bool IsResultTableEmpty() const;

@@ -25,6 +25,8 @@ class TResultsPort {
   virtual std::string GetResultCell(int column) const = 0;
   virtual bool IsResultTableEmpty() const = 0;
   virtual void AddResultLogLine(const std::string& text) = 0;
+  // The call-quality estimate of a test, kept by its test number beside the table.
+  virtual void SetTestQuality(const TTestQuality& quality) = 0;
   // The judgement of the current row.
   virtual TRowJudgement JudgeCurrentRow() = 0;
   // Sets the time range to the sequence start and now; returns now.

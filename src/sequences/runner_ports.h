@@ -19,7 +19,9 @@
 
 #include "common/date_time.h"
 #include "config/sql_export.h"
+#include "results/result_table.h"
 #include "results/single_test_page.h"
+#include "results/test_quality.h"
 
 namespace corv {
 
@@ -99,6 +101,13 @@ struct TFinishedTest {
   bool Answered = false;
   uint32_t AvgDelay = 0;
   uint32_t AvgJitter = 0;
+  // The test's row of the results table as the runner wrote it (the client cell may hold
+  // the anchor to its page; the result cell is ResultText, with its marks), the test's
+  // single-test page (empty: none) and its call-quality estimate with the round trips in
+  // microseconds.
+  TResultCells Cells;
+  std::string Page;
+  TTestQuality Quality;
 };
 
 // Follows a running sequence: each test once its results are written and judged, and the

@@ -14,6 +14,7 @@
 #include "config/form_conf.h"
 #include "config/local_network.h"
 #include "frames/eth_addr.h"
+#include "results/call_quality.h"
 #include "results/html_pages.h"
 #include "results/program_log.h"
 #include "results/result_file_names.h"
@@ -121,6 +122,13 @@ std::string DiskMessage(const char* megabytes) {
   return text;
 }
 
+// The test type's cell of a test's row.
+std::string TestTypeCell(const TSequenceTest& test) {
+  return test.TestTypeName.empty()
+             ? "Delay: " + std::to_string(test.Delay) + " Pktlen: " + std::to_string(test.PacketLength)
+             : test.TestTypeName;
+}
+
 std::string FolderOfPath(const std::string& path) {
   const std::string native = NativePath(path);
   const std::size_t slash = native.find_last_of('/');
@@ -128,6 +136,30 @@ std::string FolderOfPath(const std::string& path) {
 }
 
 }  // namespace
+
+TMeasuredRoundTrips MeasuredRoundTrips(const TReceiverStats& stats) {
+  TMeasuredRoundTrips m;
+  m.HasMs = stats.DelayCount > 0;
+  m.AvgDelayMs = stats.AvgDelay;
+  m.AvgJitterMs = stats.AvgJitter;
+  if (stats.DelayUsCount > 0)
+    m.Us = TRoundTripsUs{stats.MinDelayUs, stats.AvgDelayUs, stats.MaxDelayUs, stats.AvgJitterUs};
+  return m;
+}
+
+TTestQuality TestQualityOf(const TReceiverStats& stats, const std::string& testNumber, const std::string& client,
+                           const std::string& testType, TCodec codec, double packetisationMs) {
+  TTestQualityInput in;
+  in.TestNumber = testNumber;
+  in.Client = client;
+  in.TestType = testType;
+  in.Codec = codec;
+  in.PacketisationMs = packetisationMs;
+  const double total = static_cast<double>(stats.FramesReceived) + stats.FramesLost;
+  in.LossPercent = Percentage(total, stats.FramesLost) + Percentage(total, stats.PseudoLossCount);
+  in.RoundTrips = MeasuredRoundTrips(stats);
+  return EstimateTestQuality(in);
+}
 
 TSequenceRunner::TSequenceRunner(const Services& services, const TSequenceRunnerLinks& links, ProgramFolders folders,
                                  TSequenceRunnerWindow& window)
@@ -423,10 +455,7 @@ void TSequenceRunner::StartTest(int n) {
     std::string mode = kModeTexts[test.ModeKind];
     if (test.ModeKind == 2) mode += ":" + std::to_string(test.UdpPort);
     r.SetResultCell(TResultRow::TestMode, mode);
-    r.SetResultCell(TResultRow::TestTypeName,
-                    test.TestTypeName.empty()
-                        ? "Delay: " + std::to_string(test.Delay) + " Pktlen: " + std::to_string(test.PacketLength)
-                        : test.TestTypeName);
+    r.SetResultCell(TResultRow::TestTypeName, TestTypeCell(test));
     r.SetResultCell(TResultRow::Dscp, std::to_string(test.Dscp));
     r.SetResultCell(TResultRow::SimulConnections, std::to_string(test.SimulConnections));
     r.SetResultCell(TResultRow::StartTime, now.DateTimeText());
@@ -597,6 +626,13 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
   const uint32_t lost = stats.FramesLost;
   const double total = static_cast<double>(ok) + lost;
   const double rate = length > 0 ? total / length : 0;
+  // The packetisation time is the test type's interval; a test without a known type
+  // sends at the sequence line's own.
+  const TTestQuality quality =
+      TestQualityOf(stats, std::to_string(CurrentTest), test.ClientAddress, TestTypeCell(test),
+                    CodecFromTestTypeName(test.TestTypeName), TypeDelay > 0 ? TypeDelay : test.Delay);
+  r.SetTestQuality(quality);
+  lastPage_.clear();
   LogLine("Average: " + Fixed1(rate, 6) + " Packets/Sec  " + Fixed1(test.PacketLength * rate / 1024, 6) +
           " kBytes/Sec  ");
   if (stats.BoxResets > 0) {
@@ -685,6 +721,7 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
     ++Failed;
   }
 
+  LogLine(CallQualityLogLine(quality));
   r.UpdateTestTimeRange();
   LogLine("");
   bool saved = false;
@@ -720,7 +757,7 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
     if (test.WriteGraphics) WriteTestPage();
   }
   links_.ResultsWindow->UpdateResultsCommands(JudgedTestCount() > 0);
-  ReportTest(test, shownText, stats);
+  ReportTest(test, shownText, stats, quality);
   MemoryTrace("End write test results.");
 }
 
@@ -751,11 +788,12 @@ void TSequenceRunner::WriteTestPage() {
   const std::string page = links_.Page->WriteSingleTestPage(folder, SafeFileNamePart(client) + "-" + endTime + "-",
                                                             "Graphics for Corvameter single Echo Test", options, info);
   if (page.empty()) return;
+  lastPage_ = page;
   r.SetResultCell(TResultRow::ClientAddress, MakeHtmlAnchor(resultsPage, page, client, services_.dialogs));
 }
 
-void TSequenceRunner::ReportTest(const TSequenceTest& test, const std::string& resultText,
-                                 const TReceiverStats& stats) {
+void TSequenceRunner::ReportTest(const TSequenceTest& test, const std::string& resultText, const TReceiverStats& stats,
+                                 const TTestQuality& quality) {
   TFinishedTest t;
   t.Number = CurrentTest;
   t.Count = static_cast<int>(Tests.size());
@@ -769,6 +807,11 @@ void TSequenceRunner::ReportTest(const TSequenceTest& test, const std::string& r
   t.Answered = stats.FramesReceived > 0;
   t.AvgDelay = stats.AvgDelay;
   t.AvgJitter = stats.AvgJitter;
+  for (int c = 0; c < kResultColumns; ++c) t.Cells[c] = links_.Results->GetResultCell(c);
+  // The result as the results page shows it, with the marks of what failed.
+  t.Cells[TResultRow::ResultText] = resultText;
+  t.Page = lastPage_;
+  t.Quality = quality;
   links_.Report->TestFinished(t);
 }
 

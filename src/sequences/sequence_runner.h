@@ -102,6 +102,17 @@ struct TSequenceRunnerLinks {
   TSequenceReportPort* Report = &TNoRunnerPorts::Instance();
 };
 
+// The receiver's round trips as the call-quality estimate takes them: the millisecond
+// averages when any round trip was measured, the microsecond figures when the receiver
+// had their samples.
+TMeasuredRoundTrips MeasuredRoundTrips(const TReceiverStats& stats);
+
+// The call-quality estimate of a test from the receiver's figures: the codec named by the
+// test type, the interval as the packetisation time, real and pseudo loss in percent of
+// the frames (received and lost).
+TTestQuality TestQualityOf(const TReceiverStats& stats, const std::string& testNumber, const std::string& client,
+                           const std::string& testType, TCodec codec, double packetisationMs);
+
 class TSequenceRunner final : public TResultsSequenceState {
  public:
   static constexpr int kMaxTests = 1000;
@@ -203,7 +214,8 @@ class TSequenceRunner final : public TResultsSequenceState {
   // The test's single-test page, linked from its client cell (a test that asked for graphics
   // and had answers).
   void WriteTestPage();
-  void ReportTest(const TSequenceTest& test, const std::string& resultText, const TReceiverStats& stats);
+  void ReportTest(const TSequenceTest& test, const std::string& resultText, const TReceiverStats& stats,
+                  const TTestQuality& quality);
   void SendAlarm();
   // goOn: the last test ended normally (not by a sender that did not start).
   void EndOfPass(bool goOn);
@@ -231,6 +243,8 @@ class TSequenceRunner final : public TResultsSequenceState {
   bool testActive_ = false;
   // The current test's sender did not start: its figures are all zero.
   bool senderFailed_ = false;
+  // The single-test page of the test last written (empty: none).
+  std::string lastPage_;
   // The file the "PROFILE:" parameter named, for the sequence name it gave.
   std::string parameterName_;
   std::string parameterFile_;

@@ -64,7 +64,7 @@ TEST(ScanOptions, GoodFormsAreTakenBadOnesNamed) {
     std::string error;
   } bad[] = {
       {{"--subnet", "10.1.2.0/24"}, "--subnet belongs to --scan"},
-      {{"--json"}, "--json belongs to --echo-test or --scan"},
+      {{"--json"}, "--json belongs to --echo-test, --scan or PROFILE:<sequence file>"},
       {{"--scan", "--subnet"}, "--subnet needs a value"},
       {{"--scan", "--type", "udp"},
        "--type, --port, --length, --interval, --duration and --graphs belong to --echo-test"},

@@ -125,6 +125,8 @@ std::vector<std::string> FilesEndingWith(const std::string& dir, const std::stri
     if (!it->is_regular_file()) continue;
     std::string name = it->path().filename().string();
     if (name.rfind("LastResults", 0) == 0 || name.size() < extension.size()) continue;
+    // The call-quality side file lies beside the results CSV under a name of its own.
+    if (name.ends_with(".quality.csv") && extension != ".QUALITY.CSV") continue;
     std::string tail = name.substr(name.size() - extension.size());
     std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::toupper(c); });
     if (tail == extension) found.push_back(it->path().string());
@@ -205,12 +207,12 @@ class SequenceRunnerLab : public corv::testing::ServicesTest {
     return path;
   }
 
-  TRunResult RunSequence(const std::string& sequenceFile) {
+  TRunResult RunSequence(const std::string& sequenceFile, const std::vector<std::string>& more = {}) {
     fs::create_directories(TempPath("s"));
-    return RunToEnd(
-        S().Namespace, ProgramBinDir() + "/corv",
-        {"--headless", "--program-dir", TempPath("s"), "--adapter", S().Interface, "PROFILE:" + sequenceFile},
-        TempPath("corv.out"), TempPath("corv.err"), 120000);
+    std::vector<std::string> args{"--headless", "--program-dir", TempPath("s"),
+                                  "--adapter",  S().Interface,   "PROFILE:" + sequenceFile};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunToEnd(S().Namespace, ProgramBinDir() + "/corv", args, TempPath("corv.out"), TempPath("corv.err"), 120000);
   }
 
   // Where S's results go by default.
@@ -385,13 +387,24 @@ TEST_F(SequenceRunnerLab, IcmpUdpAndMacTestsRunUnattendedAndLoseExactlyWhatMirri
   // --- Standard output: a line per test as the CSV has it, the summary, the three files.
   const auto printed = Lines(run.Out);
   ASSERT_EQ(printed.size(), 7u) << run.Out;
+  const auto quality = Lines(ReadFile(FilesEndingWith(ResultsDir(), ".QUALITY.CSV").at(0)));
+  ASSERT_EQ(quality.size(), 4u) << "header and three tests";
   for (int t = 0; t < 3; ++t) {
     const TResultCells& row = rows[static_cast<std::size_t>(t + 1)];
-    EXPECT_EQ(printed[static_cast<std::size_t>(t)],
-              "Test " + std::to_string(t + 1) + "/3 " + row[TResultRow::ClientAddress] + " " +
-                  row[TResultRow::TestMode] + " \"" + row[TResultRow::ResultText] + "\" received " +
-                  row[TResultRow::FramesOk] + " lost " + row[TResultRow::FramesLost] + " avg delay " +
-                  row[TResultRow::AvgDelay] + " ms avg jitter " + row[TResultRow::AvgJitter] + " ms");
+    const std::string& line = printed[static_cast<std::size_t>(t)];
+    const std::string start = "Test " + std::to_string(t + 1) + "/3 " + row[TResultRow::ClientAddress] + " " +
+                              row[TResultRow::TestMode] + " \"" + row[TResultRow::ResultText] + "\" received " +
+                              row[TResultRow::FramesOk] + " lost " + row[TResultRow::FramesLost] + " avg delay " +
+                              row[TResultRow::AvgDelay] + " ms avg jitter " + row[TResultRow::AvgJitter] + " ms";
+    EXPECT_TRUE(StartsWith(line, start)) << line;
+    // The estimate last, as the side file keeps it: number, client, type, codec, R, MOS.
+    std::vector<std::string> cells;
+    std::istringstream side(quality[static_cast<std::size_t>(t + 1)]);
+    for (std::string cell; std::getline(side, cell, '|');) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 6u) << quality[static_cast<std::size_t>(t + 1)];
+    EXPECT_EQ(cells[0], std::to_string(t + 1));
+    EXPECT_EQ(cells[3], t == 1 ? "G.711" : "G.729");
+    EXPECT_EQ(line.substr(start.size()).rfind(" R " + cells[4] + " MOS " + cells[5], 0), 0u) << line;
   }
   std::string trimmedSummary = "Sequence finished. " + summary;
   trimmedSummary.erase(trimmedSummary.find_last_not_of(' ') + 1);
@@ -407,6 +420,40 @@ TEST_F(SequenceRunnerLab, IcmpUdpAndMacTestsRunUnattendedAndLoseExactlyWhatMirri
     std::error_code ec;
     EXPECT_TRUE(fs::equivalent(line.substr(files[i].Label.size()), files[i].Path, ec)) << line;
   }
+  EXPECT_EQ(run.Err, "");
+}
+
+// With --json the same run prints JSON Lines: one object per test with the results row's
+// fields and the call-quality estimate, then the summary with the files; Debian's Python
+// reads them.
+TEST_F(SequenceRunnerLab, WithJsonEachTestIsOneJsonObjectAndTheSummaryComesLast) {
+  ASSERT_EQ(RunProgram({"ip", "netns", "exec", B().Namespace, "sysctl", "-qw", "net.ipv4.icmp_echo_ignore_all=0"}), 0);
+  const std::string sequence =
+      WriteSequence("Json.nts", {{IpToText(B().Ip), "ICMP", "G.711 (20ms)", "207", "20", "2", "5", "1", "0", " "}});
+  const TRunResult run = RunSequence(sequence, {"--json"});
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  WriteFile(TempPath("lines.json"), run.Out);
+  const std::string script =
+      "import json, sys\n"
+      "lines = open(sys.argv[1]).read().split('\\n')\n"
+      "assert lines[-1] == '', 'the output ends with a line feed'\n"
+      "objects = [json.loads(l) for l in lines[:-1]]\n"
+      "test, end = objects[0], objects[-1]\n"
+      "print(len(objects))\n"
+      "print(len(test), test['TestNumber'], test['ClientAddress'], test['TestTypeName'], test['Codec'])\n"
+      "print(type(test['RFactor']).__name__, 0 < test['RFactor'] <= 93.2, 1 <= test['MOS'] <= 4.5, "
+      "test['RatingBand'])\n"
+      "print(test['FramesOk'] == str(int(test['FramesOk'])), test['OutOfRange'], 'AvgDelayUs' in test)\n"
+      "print(end['Summary'], end['RanToEnd'], end['ResultsQuality'].endswith('.quality.csv'))\n";
+  WriteFile(TempPath("read.py"), script);
+  std::string out;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", TempPath("read.py"), TempPath("lines.json")}, &out), 0) << out << run.Out;
+  EXPECT_EQ(out, "2\n41 1 " + IpToText(B().Ip) +
+                     " G.711 (20ms) G.711\n"
+                     "float True True best\n"
+                     "True None True\n"
+                     "Sequence finished. 1 Test(s) successful, 0 failed. True True\n")
+      << run.Out;
   EXPECT_EQ(run.Err, "");
 }
 

@@ -166,6 +166,54 @@ TEST_F(ReportConfigTest, MissingPagesForeignLinksAndHostileNamesGiveNoMarkup) {
   EXPECT_EQ(Blocks(report).size(), 1u) << "the missing page and the foreign link give no block";
 }
 
+// The estimates come as a block after the summary line, with what they assume; a hostile
+// client or test type name is text there as everywhere. Without estimates (results saved
+// before them) the report is what it was.
+TEST_F(ReportConfigTest, TheCallQualityBlockFollowsTheSummaryWithItsAssumptions) {
+  const std::string hostile = "<script>alert(1)</script>";
+  results_->Table.SetCell(TResultRow::ClientAddress, 3, hostile);
+  const std::string without = Generate(0);
+  EXPECT_EQ(without.find("Call quality"), std::string::npos);
+
+  const auto record = [&](const char* number, const std::string& client, const char* type, TCodec codec,
+                          TMeasuredRoundTrips trips, double packetisation) {
+    TTestQualityInput in;
+    in.TestNumber = number;
+    in.Client = client;
+    in.TestType = type;
+    in.Codec = codec;
+    in.PacketisationMs = packetisation;
+    in.RoundTrips = trips;
+    results_->SetTestQuality(EstimateTestQuality(in));
+  };
+  // Ta = 2 + 2 + 20 = 24: R 92.624, MOS 4.3979. Ta = 0.5 + 0.4 + 30 + 5: R 81.338, MOS 4.0736.
+  record("1", "PC1", "G.711 (20ms)", TCodec::G711, {true, 4, 1, std::nullopt}, 20);
+  record("3", hostile, "G.729 (30ms)", TCodec::G729, {true, 1, 0, TRoundTripsUs{800, 1000, 3000, 200}}, 30);
+  const std::string with = Generate(0);
+  const std::string block =
+      "<P><B>Call quality</B><BR>\r\n"
+      "<SMALL>estimated, for comparing tests: E-model (ITU-T G.107), one-way delay = round trip / 2 + jitter buffer "
+      "of 2 x average jitter + packet interval + codec look-ahead, random loss.\r\n"
+      "<BR>G.711: G.711 with packet loss concealment (Ie 0, Bpl 25.1, look-ahead 0 ms).\r\n"
+      "<BR>G.729: G.729A with voice activity detection (Ie 11, Bpl 19, look-ahead 5 ms).\r\n"
+      "</SMALL><P>\r\n"
+      "<TABLE BORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"2\">\r\n"
+      "<TR><TD><B>Test</B></TD><TD><B>Client</B></TD><TD><B>Testtype</B></TD><TD><B>Codec</B></TD><TD><B>R</B></TD>"
+      "<TD><B>MOS</B></TD><TD><B>Rating</B></TD><TD><B>One-way delay (ms)</B></TD><TD><B>Round trip min/avg/max "
+      "(&micro;s)</B></TD><TD><B>Jitter (&micro;s)</B></TD></TR>\r\n"
+      "<TR><TD>1</TD><TD>PC1</TD><TD>G.711 (20ms)</TD><TD>G.711</TD><TD>92.6</TD><TD>4.40</TD><TD>best</TD>"
+      "<TD>24.0</TD><TD></TD><TD></TD></TR>\r\n"
+      "<TR><TD>3</TD><TD>&lt;script&gt;alert(1)&lt;/script&gt;</TD><TD>G.729 (30ms)</TD><TD>G.729</TD><TD>81.3</TD>"
+      "<TD>4.07</TD><TD>high</TD><TD>35.9</TD><TD>800 / 1000 / 3000</TD><TD>200</TD></TR>\r\n"
+      "</TABLE>\r\n";
+  const std::string summary = "<B>Testresult: 1 of 3 tests failed</B> <P>\r\n";
+  ASSERT_NE(with.find(summary + block), std::string::npos) << with;
+  std::string rest = with;
+  rest.erase(rest.find(block), block.size());
+  EXPECT_EQ(rest, without) << "everything else stays as it was";
+  EXPECT_EQ(with.find(hostile), std::string::npos);
+}
+
 TEST_F(ReportConfigTest, TheHeaderFileSurvivesAnEmptiedMemo) {
   const std::string file = dir_.string() + "/Config/ReportHeader.txt";
   WriteFile(file, "<H1>ACME</H1>\r\nline 2\r\n");

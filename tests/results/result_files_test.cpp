@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "results/program_log.h"
+#include "results/quality_file.h"
 #include "results/result_csv.h"
 #include "results/result_file_names.h"
 #include "results/result_fixture.h"
@@ -164,6 +165,125 @@ TEST_F(ResultFilesTest, CsvAndSideFileMatchTheGoldenFilesAndReadBack) {
     EXPECT_EQ(loaded.GetResultCellColour(2, TResultRow::AvgDelay), 0xFF0000u);
   }
   EXPECT_TRUE(dialogs_.Messages.empty());
+}
+
+// The estimates of a run: test 1 with microseconds, test 2 (its client cell the anchor to
+// its page) beyond the model, test 3 (a hostile client name) without a round trip.
+constexpr const char* kHostileClient = "a|\"b\nc";
+
+void FillQuality(TResultTable& table) {
+  table.SetCell(TResultRow::ClientAddress, 3, kHostileClient);
+  const auto record = [&](const char* number, const char* client, const char* type, TCodec codec, double loss,
+                          TMeasuredRoundTrips trips) {
+    TTestQualityInput in;
+    in.TestNumber = number;
+    in.Client = client;
+    in.TestType = type;
+    in.Codec = codec;
+    in.PacketisationMs = 20;
+    in.LossPercent = loss;
+    in.RoundTrips = trips;
+    table.Quality[number] = EstimateTestQuality(in);
+  };
+  record("1", "10.0.0.20", "G.711 (20ms)", TCodec::G711, 0, {true, 1, 0, TRoundTripsUs{412, 431, 520, 9}});
+  record("2", "voip-gw", "G.711 (20ms)", TCodec::G711, 25, {true, 20, 1, std::nullopt});
+  record("3", kHostileClient, "G.729 (30ms)", TCodec::G729, 0, {});
+}
+
+std::vector<std::string> QualityLines(const TResultTable& table) {
+  std::vector<std::string> lines;
+  for (int row = 1; row < table.SummaryRow(); ++row) {
+    const TTestQuality* q = QualityOfRow(table, row);
+    lines.push_back(table.Cell(TResultRow::TestNumber, row) + ": " + (q ? CallQualityLogLine(*q) : "none"));
+  }
+  return lines;
+}
+
+TEST_F(ResultFilesTest, CallQualityIsSavedBesideTheCsvAndReadBackWhenTheResultsAreLoaded) {
+  FillSiteRun(table_);
+  FillQuality(table_);
+  std::string error;
+  ASSERT_TRUE(files_.SaveResultsCsv(TempPath("run.htm"), error)) << error;
+  EXPECT_EQ(ReadFile(TempPath("run.quality.csv")),
+            "TestNumber|ClientAddress|TestTypeName|Codec|RFactor|MOS|RatingBand|OneWayDelayMs|MinDelayUs|AvgDelayUs|"
+            "MaxDelayUs|AvgJitterUs|OutOfRange\r\n"
+            "1|10.0.0.20|G.711 (20ms)|G.711|92.7|4.40|best|20.2|412|431|520|9|\r\n"
+            "2|voip-gw|G.711 (20ms)|G.711|45.0|2.32|poor|32.0|||||loss above 20 %\r\n"
+            "3|\"a|\"\"b\nc\"|G.729 (30ms)|G.729|||||||||\r\n");
+  EXPECT_EQ(ReadFile(TempPath("run.CSV")), ResultsCsvText(table_)) << "the results CSV keeps its 28 columns";
+
+  // Read back into a table that holds other estimates: the file's replace them, and they
+  // follow their tests through a sort.
+  TResultTable loaded(limits_, settings_);
+  loaded.SetDecimalSeparator('.');
+  loaded.Quality["9"] = table_.Quality["1"];
+  TResultFiles reader(loaded, log_, settings_, status_, "Corv 1.0");
+  ASSERT_TRUE(reader.LoadResults(TempPath("run.CSV"), dialogs_));
+  EXPECT_EQ(QualityLines(loaded), QualityLines(table_));
+  EXPECT_EQ(loaded.Quality.size(), 3u);
+  loaded.SortTestRows(TResultRow::TestNumber, false);
+  EXPECT_EQ(QualityLines(loaded),
+            (std::vector<std::string>{
+                "3: Call quality: no estimate (no round trip measured)",
+                "2: Call quality (estimated, G.711): R 45.0 (outside the model's range: loss above 20 %), MOS 2.32, "
+                "one-way delay 32.0 ms",
+                "1: " + CallQualityLogLine(table_.Quality["1"]),
+            }));
+
+  // Results saved before there were estimates load without any.
+  std::filesystem::remove(TempPath("run.quality.csv"));
+  ASSERT_TRUE(reader.LoadResults(TempPath("run.CSV"), dialogs_));
+  EXPECT_TRUE(loaded.Quality.empty());
+  EXPECT_TRUE(dialogs_.Messages.empty());
+}
+
+TEST_F(ResultFilesTest, ADamagedCallQualityFileIsLoggedAndTheResultsLoadWithoutEstimates) {
+  FillSiteRun(table_);
+  FillQuality(table_);
+  std::string error;
+  ASSERT_TRUE(files_.SaveResultsCsv(TempPath("run.htm"), error)) << error;
+  const std::string good = ReadFile(TempPath("run.quality.csv"));
+  const std::string header = good.substr(0, good.find("\r\n") + 2);
+  const struct {
+    const char* what;
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"a foreign file", "#|Client Address\r\n", "line 1 holds 2 cells instead of 13"},
+      {"another header", std::string(12, '|') + "\r\n", "line 1 is not the header of a call-quality file"},
+      {"a line cut short", header + "1|10.0.0.20|G.711 (20ms)|G.711|92.7\r\n", "line 2 holds 5 cells instead of 13"},
+      {"R that is no number", header + "1|x|G.711 (20ms)|G.711|9x|4.40|best|20.2|||||\r\n",
+       "line 2 holds an estimate that is not complete"},
+      {"an estimate without codec", header + "1|x|Video|||4.40|best|20.2|||||\r\n",
+       "line 2 holds an estimate that is not complete"},
+      {"half the microseconds", header + "1|x|G.711 (20ms)|G.711|||||1|2|||\r\n",
+       "line 2 holds microsecond figures that are not complete"},
+      {"an unknown codec", header + "1|x|G.722|G.722|||||||||\r\n", "line 2 holds an unknown codec"},
+      {"a quote left open", header + "1|\"x|G.711 (20ms)|G.711|||||||||\r\n", ""},
+      {"binary data", std::string("\0\x01\x02", 3), ""},
+      {"empty", "", "the file is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(TempPath("run.quality.csv"), c.text);
+    TResultTable loaded(limits_, settings_);
+    loaded.SetDecimalSeparator('.');
+    TResultFiles reader(loaded, log_, settings_, status_, "Corv 1.0");
+    ASSERT_TRUE(reader.LoadResults(TempPath("run.CSV"), dialogs_));
+    EXPECT_EQ(Rows(loaded), Rows(table_)) << "the results themselves load";
+    EXPECT_TRUE(loaded.Quality.empty());
+    const std::string start = "The call-quality file \"" + TempPath("run.quality.csv") + "\" was not read (";
+    bool logged = false;
+    for (const auto& [type, source, message] : ProgramLogEntries(*programLog_)) {
+      if (type == "Prg_Warning" && message.rfind(start, 0) == 0 && message.find(c.why) != std::string::npos &&
+          message.ends_with("): the results have no estimates.")) {
+        logged = true;
+      }
+    }
+    EXPECT_TRUE(logged);
+    programLog_->ResetProgramLog();
+  }
+  EXPECT_TRUE(dialogs_.Messages.empty()) << "never a box that stops the loading";
 }
 
 TEST_F(ResultFilesTest, PageAndTextTableMatchTheGoldenFiles) {

@@ -460,6 +460,57 @@ TEST_F(RunnerTest, AnUnknownTestTypeCountsNoPseudoLoss) {
   EXPECT_EQ(form_->StatusBarTest0.Caption(), "Testtype: 300, Delay: 25, Testlength: 10sec");
 }
 
+// Each test's call-quality estimate: its codec from the test type's name, the type's
+// interval, real and pseudo loss, the microsecond round trips where the receiver has
+// them. It goes into one more log line after the test's own, into the record the results
+// keep by test number, and to whoever follows the run, with the test's row.
+TEST_F(RunnerTest, EachTestGetsItsCallQualityInTheLogTheResultsAndItsReport) {
+  WriteSequence("Voice", {Line("10.0.0.1"), Line("10.0.0.9", "ICMP", "10", "5", "", "300", "25"),
+                          Line("10.0.0.3", "UDP:1720", "10", "5", "G.729 (30ms)", "79", "30")});
+  EchoClientAnswers(480, 20);
+  receiver_.Preset.PseudoLossCount = 5;
+  receiver_.Preset.DelayCount = 480;
+  receiver_.Preset.DelayUsCount = 480;
+  receiver_.Preset.MinDelayUs = 4100;
+  receiver_.Preset.AvgDelayUs = 4900;
+  receiver_.Preset.MaxDelayUs = 9000;
+  receiver_.Preset.AvgJitterUs = 700;
+  form_->BtnExecuteStopClick();
+  time_.Advance(30'000);
+  ASSERT_FALSE(runner().Running);
+
+  // Loss 4 % + 1 % pseudo loss. G.711: Ta = 2.45 + 1.4 + 20 = 23.85, Ie,eff = 95 * 5 / 30.1:
+  // R 76.847, MOS 3.8995. G.729: Ta = 2.45 + 1.4 + 30 + 5, Ie,eff = 11 + 84 * 5 / 24: R 63.768,
+  // MOS 3.2928.
+  const std::string us = "; round trip 4100/4900/9000 \xC2\xB5s (min/avg/max), jitter 700 \xC2\xB5s";
+  const std::string expected[] = {
+      "Call quality (estimated, G.711): R 76.8 (medium), MOS 3.90, one-way delay 23.9 ms" + us,
+      "Call quality: no estimate (codec unknown)" + us,
+      "Call quality (estimated, G.729): R 63.8 (low), MOS 3.29, one-way delay 38.9 ms" + us,
+  };
+  const std::vector<std::string> log = ResultLog();
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::string& line = expected[n - 1];
+    const auto at = std::find(log.begin(), log.end(), line);
+    ASSERT_NE(at, log.end());
+    // The test's own lines end with its judgement (a test without a type has no limits);
+    // the blank line still closes the test.
+    EXPECT_EQ(*(at - 1), n == 2 ? "Test completed. Result: successfull."
+                                : "   maximum packet loss (real + pseudo loss) exceeded.");
+    EXPECT_EQ(*(at + 1), "");
+
+    const TTestQuality& kept = results_->Table.Quality.at(std::to_string(n));
+    EXPECT_EQ(CallQualityLogLine(kept), line);
+    EXPECT_EQ(kept.Client, Cell(n, TResultRow::ClientAddress));
+    EXPECT_EQ(kept.TestType, Cell(n, TResultRow::TestTypeName));
+
+    const TFinishedTest& told = ports_.Finished.at(n - 1);
+    EXPECT_EQ(CallQualityLogLine(told.Quality), line);
+    for (int c = 0; c < kResultColumns; ++c) EXPECT_EQ(told.Cells[c], Cell(n, c)) << c;
+  }
+}
+
 TEST_F(RunnerTest, ADayLongTestUsesTheThirtySecondIntervalAndRunsItsWholeDay) {
   conf_->SpinEditMaxPointsGraphReceivedPercentage.SetValue(1000);
   WriteSequence("Day", {Line("10.0.0.1", "ICMP", "86400", "0")});

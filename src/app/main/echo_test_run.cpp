@@ -38,7 +38,7 @@ TEchoTestRequest EchoTestJob::Request() const {
   return TEchoTestRequest{options_.EchoTest,         options_.EchoTestType,
                           options_.EchoTestPort,     options_.EchoTestLength,
                           options_.EchoTestInterval, options_.EchoTestDuration > 0 ? options_.EchoTestDuration : 10,
-                          options_.EchoTestGraphs};
+                          options_.EchoTestGraphs,   CodecFromName(options_.EchoTestCodec).value_or(TCodec::G711)};
 }
 
 // The figures on standard output; a test that did not run says why on standard error,

@@ -14,6 +14,12 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+// A JSON object that ends with its own line feed.
+void PrintJson(const std::string& object) {
+  std::fputs(object.c_str(), stdout);
+  std::fflush(stdout);
+}
+
 void PrintLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) PrintLine(line);
 }
@@ -55,28 +61,38 @@ std::optional<int> SequenceJob::Interrupted(int signal) {
   TSequenceRunner& runner = program_->ProfileModeForm().Runner();
   if (runner.Running) {
     runner.StopManually(TSequenceRunner::kManualStop);
-    PrintLines(
-        SequenceEndLines(std::string(TSequenceRunner::kManualStop) + " " + runner.ResultSummary(), ResultFiles()));
+    const std::string summary = std::string(TSequenceRunner::kManualStop) + " " + runner.ResultSummary();
+    if (options_.Json) {
+      PrintJson(SequenceEndJson({summary, false, ResultFiles(), false, {}}));
+    } else {
+      PrintLines(SequenceEndLines(summary, ResultFiles()));
+    }
   }
   return 128 + signal;
 }
 
 void SequenceJob::TestFinished(const TFinishedTest& test) {
-  PrintLine(FinishedTestLine(test));
+  if (options_.Json) {
+    PrintJson(FinishedTestJson(test));
+  } else {
+    PrintLine(FinishedTestLine(test));
+  }
 }
 
 void SequenceJob::SequenceEnded(const std::string& summary, bool ranToEnd) {
-  PrintLines(SequenceEndLines(summary, ResultFiles()));
+  if (!options_.Json) PrintLines(SequenceEndLines(summary, ResultFiles()));
   int exitCode = ranToEnd ? 0 : 1;
+  TReportOutcome report;
   if (options_.Report) {
-    const TReportOutcome report = WriteReportOfResults(*program_, options_.ReportIncludeGraphics);
+    report = WriteReportOfResults(*program_, options_.ReportIncludeGraphics);
     if (report.Path.empty()) {
       std::fprintf(stderr, "corv: no report: %s\n", report.Error.c_str());
       exitCode = 3;
-    } else {
+    } else if (!options_.Json) {
       PrintLine(ReportLine(report.Path));
     }
   }
+  if (options_.Json) PrintJson(SequenceEndJson({summary, ranToEnd, ResultFiles(), options_.Report, report.Path}));
   // The runner ends the program itself once it has returned to the main loop.
   if (station_) station_->SetExitCode(exitCode);
 }

@@ -7,7 +7,9 @@
 // standard error when it could not start (no adapter, no such file, no test that can
 // run), 128 + the signal on SIGINT or SIGTERM, after the running test was written and the
 // results saved as "Stop" does it. With --report the HTML report follows the results
-// files at the end ("Report: <path>"); when it cannot be written, exit code 3.
+// files at the end ("Report: <path>"); when it cannot be written, exit code 3. With --json
+// the lines are JSON Lines instead: one object per finished test, a last one with the
+// summary, the files and the report (sequence_console.h).
 //
 // Window thread only.
 #include <memory>
