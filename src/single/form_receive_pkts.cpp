@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "common/help.h"
@@ -352,6 +353,11 @@ void TFormReceivePkts::ProcessFrameRecord(const TFrameRecord& record) {
 
   if (record.OriginatorMac == access_.Dispatch().OwnMac()) {
     const uint32_t d = counter_.AddDelaySample(record.SendTime, record.ReceiveTime);
+    if (sendTimes_ != nullptr && record.ReceiveTimeUs != 0) {
+      if (const std::optional<uint64_t> sent = sendTimes_->Find(record.FrameNumber, record.SendTime)) {
+        counter_.AddDelaySampleUs(*sent, record.ReceiveTimeUs);
+      }
+    }
     const bool pseudoLoss = runner_.Running && runner_.PseudoLossThreshold > 0;
     counter_.CheckPseudoLoss(record.ReceiveTime, pseudoLoss,
                              uint64_t{runner_.PseudoLossThreshold} + conf_.MaxDelayWithNetworkCard);

@@ -60,7 +60,10 @@ TJitter JitterOf(std::span<const uint32_t> samples, uint32_t avgDelay) {
 }
 
 TReceiverCounter::TReceiverCounter(const Clock& clock)
-    : clock_(clock), testStore_(TestDelayStoreSize), intervalStore_(IntervalDelayStoreSize) {}
+    : clock_(clock),
+      testStore_(TestDelayStoreSize),
+      intervalStore_(IntervalDelayStoreSize),
+      testStoreUs_(TestDelayStoreSize) {}
 
 void TReceiverCounter::SetBorders(const TClassBorders& delay, const TClassBorders& jitter) {
   delayBorders_ = delay;
@@ -71,6 +74,7 @@ void TReceiverCounter::Reset() {
   Stats.ClearForStart();
   testStore_.Clear();
   intervalStore_.Clear();
+  testStoreUs_.Clear();
   count_ = 0;
 }
 
@@ -175,6 +179,23 @@ uint32_t TReceiverCounter::AddDelaySample(uint32_t sendTime, uint32_t receiveTim
   return d;
 }
 
+bool TReceiverCounter::AddDelaySampleUs(uint64_t sentUs, uint64_t receivedUs) {
+  if (receivedUs < sentUs || receivedUs - sentUs > MaxRoundTripUs) return false;
+  const uint64_t d = receivedUs - sentUs;
+  TReceiverStats& s = Stats;
+  if (s.DelayUsCount == 0) {
+    s.MinDelayUs = s.MaxDelayUs = d;
+  } else {
+    s.MinDelayUs = std::min(s.MinDelayUs, d);
+    s.MaxDelayUs = std::max(s.MaxDelayUs, d);
+  }
+  ++s.DelayUsCount;
+  s.DelayUsSum += d;
+  s.AvgDelayUs = RoundedQuotient(s.DelayUsSum, s.DelayUsCount);
+  testStoreUs_.Add(static_cast<uint32_t>(d));
+  return true;
+}
+
 void TReceiverCounter::CheckPseudoLoss(uint32_t receiveTime, bool counting, uint64_t limit) {
   if (counting && Stats.LastRxTime > 0 && uint64_t{receiveTime - Stats.LastRxTime} > limit) ++Stats.PseudoLossCount;
   Stats.LastRxTime = receiveTime;
@@ -200,6 +221,7 @@ void TReceiverCounter::ComputeTestJitter() {
   Stats.MinJitter = j.Min;
   Stats.MaxJitter = j.Max;
   Stats.AvgJitter = j.Avg;
+  Stats.AvgJitterUs = JitterOf(testStoreUs_.Samples(), static_cast<uint32_t>(Stats.AvgDelayUs)).Avg;
 }
 
 void TReceiverCounter::BroadcastTick(uint32_t broadcasts, uint32_t periodMs, bool considerLoad, uint32_t deviceMaxLoad,
