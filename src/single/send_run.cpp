@@ -169,9 +169,12 @@ void TSendRun::Tick() {
     std::optional<uint32_t> sendTime;
     if (!Settings.FileMode) sendTime = StampSendTime(frame_, clock_);
     if (PassesSimulatedLoss()) {
-      SendThisPacket();
-      // The frame is with the adapter now: its round trip in microseconds starts here.
+      // The round trip in microseconds starts as the frame is handed to the adapter. The
+      // time is taken and kept before the hand-over: on a short path the answer is
+      // captured, and stamped, before the send call returns (the kernel of a station on
+      // a veth pair answers a ping within it), and the receiver must find the time.
       if (sendTimes_ != nullptr && sendTime) sendTimes_->Record(number, *sendTime, RealTimeMicroseconds());
+      SendThisPacket();
     }
     if (Live.StopAfter.load(std::memory_order_relaxed) &&
         FramesSent.load(std::memory_order_relaxed) >= Live.StopPacketsCount.load(std::memory_order_relaxed)) {

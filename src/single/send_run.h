@@ -81,7 +81,7 @@ class TSendRun {
   TSendRun& operator=(const TSendRun&) = delete;
 
   void SetEvents(TSendRunEvents* events) { events_ = events; }
-  // Where the tick keeps the time each data frame of a byte pattern went out (null:
+  // Where the tick keeps the time each data frame of a byte pattern goes out (null:
   // nowhere). Window thread, while no tick runs.
   void SetSendTimes(TSendTimes* times) { sendTimes_ = times; }
   void SeedRandom(uint32_t seed) { random_.seed(seed); }

@@ -1,5 +1,5 @@
 #pragma once
-// When the sender put each of its frames on the wire, in microseconds of the system's
+// When the sender handed each of its frames to the adapter, in microseconds of the system's
 // real-time clock (CLOCK_REALTIME, the clock the kernel stamps captured frames with),
 // kept by frame number so that the receiver can measure an echoed frame's round trip
 // from the capture's time stamp of its return.
