@@ -47,11 +47,18 @@ class RoundTripUsLab : public RealTimeLabTest {
           << "\r\nSpinEditDropPacketsPercentage=0\r\nSpinEditPercentageOfDelayedPackets=" << delayedPercent
           << "\r\nSpinEditMinEchoDelay=" << delayMs << "\r\nSpinEditMaxEchoDelay=" << delayMs << "\r\n";
     }
+    // mirrix answers at a real-time priority: on a busy machine (a build beside the
+    // test) the scheduler would otherwise hold its echoes back by milliseconds at
+    // random, noise that would drown the delay it adds on purpose.
+    std::string program = bin + "/mirrix";
+    std::vector<std::string> args{"--headless", "--program-dir", TempPath(home), "GO"};
+    if (std::filesystem::exists("/usr/bin/chrt")) {
+      args.insert(args.begin(), {"--fifo", "10", program});
+      program = "/usr/bin/chrt";
+    }
     mirrix_ = std::make_unique<TLabProcess>();
     std::string error;
-    ASSERT_TRUE(mirrix_->Start(B().Namespace, bin + "/mirrix", {"--headless", "--program-dir", TempPath(home), "GO"},
-                               TempPath(home + ".out"), error))
-        << error;
+    ASSERT_TRUE(mirrix_->Start(B().Namespace, program, args, TempPath(home + ".out"), error)) << error;
     const std::string port = std::to_string(kMirrixPort);
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -131,17 +138,17 @@ TEST_F(RoundTripUsLab, MirrixDelayingAKnownShareMovesTheAverageByThatShare) {
 
   StartMirrix("plain", 0, 0);
   if (IsSkipped() || HasFatalFailure()) return;
-  const TReceiverStats plain = RunFor(3000);
+  const TReceiverStats plain = RunFor(4000);
   StopMirrix();
   SCOPED_TRACE("without delay: " + Figures(plain));
-  ASSERT_GT(plain.DelayCount, 60u);
+  ASSERT_GT(plain.DelayCount, 100u);
   EXPECT_EQ(plain.DelayUsCount, plain.DelayCount);
 
   StartMirrix("delaying", kDelayedPercent, kDelayMs);
   if (HasFatalFailure()) return;
-  const TReceiverStats delayed = RunFor(3000);
+  const TReceiverStats delayed = RunFor(4000);
   SCOPED_TRACE("with delay: " + Figures(delayed));
-  ASSERT_GT(delayed.DelayCount, 60u);
+  ASSERT_GT(delayed.DelayCount, 100u);
   ASSERT_EQ(delayed.DelayUsCount, delayed.DelayCount);
   ASSERT_EQ(delayed.FramesLost, 0u);
 
