@@ -179,21 +179,8 @@ uint32_t TReceiverCounter::AddDelaySample(uint32_t sendTime, uint32_t receiveTim
   return d;
 }
 
-bool TReceiverCounter::AddDelaySampleUs(uint64_t sentUs, uint64_t receivedUs) {
-  if (receivedUs < sentUs || receivedUs - sentUs > MaxRoundTripUs) return false;
-  const uint64_t d = receivedUs - sentUs;
-  TReceiverStats& s = Stats;
-  if (s.DelayUsCount == 0) {
-    s.MinDelayUs = s.MaxDelayUs = d;
-  } else {
-    s.MinDelayUs = std::min(s.MinDelayUs, d);
-    s.MaxDelayUs = std::max(s.MaxDelayUs, d);
-  }
-  ++s.DelayUsCount;
-  s.DelayUsSum += d;
-  s.AvgDelayUs = RoundedQuotient(s.DelayUsSum, s.DelayUsCount);
-  testStoreUs_.Add(static_cast<uint32_t>(d));
-  return true;
+void TReceiverCounter::UpdateDelayUsAverage() {
+  Stats.AvgDelayUs = RoundedQuotient(Stats.DelayUsSum, Stats.DelayUsCount);
 }
 
 void TReceiverCounter::CheckPseudoLoss(uint32_t receiveTime, bool counting, uint64_t limit) {
@@ -214,6 +201,7 @@ void TReceiverCounter::CloseInterval() {
   // An interval without samples has no jitter: it would otherwise land in class 1.
   if (j.Count > 0) ++s.JitterClasses[ClassOf(j.Avg, jitterBorders_)];
   intervalStore_.Clear();
+  UpdateDelayUsAverage();
 }
 
 void TReceiverCounter::ComputeTestJitter() {
@@ -221,6 +209,7 @@ void TReceiverCounter::ComputeTestJitter() {
   Stats.MinJitter = j.Min;
   Stats.MaxJitter = j.Max;
   Stats.AvgJitter = j.Avg;
+  UpdateDelayUsAverage();
   Stats.AvgJitterUs = JitterOf(testStoreUs_.Samples(), static_cast<uint32_t>(Stats.AvgDelayUs)).Avg;
 }
 

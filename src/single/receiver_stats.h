@@ -9,6 +9,7 @@
 // test store of their own beside the millisecond one, made at the same time.
 //
 // Window thread only (the receiver's timers run there).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +68,10 @@ struct TReceiverStats {
   // The same round trips measured in microseconds, from the capture's time stamp of the
   // frame that came back and the time the sender put the frame on the wire; beside the
   // millisecond figures, which stay as they are. DelayUsCount 0: no sample (a frame sent
-  // by another station, or by a sender that kept no send time).
+  // by another station, or by a sender that kept no send time). AvgDelayUs is
+  // DelayUsSum / DelayUsCount rounded as AvgDelay is, brought up to date at every
+  // display tick, interval close and the stop rather than for every frame: the division
+  // would be a measurable part of the receiver's work per frame.
   uint64_t MinDelayUs = 0;
   uint64_t MaxDelayUs = 0;
   uint64_t AvgDelayUs = 0;
@@ -217,8 +221,26 @@ class TReceiverCounter {
   // The same frame's round trip in microseconds, from when it went out (sentUs) to the
   // capture's time stamp of its return (receivedUs), both on the real-time clock. A
   // negative round trip or one above MaxRoundTripUs (the clock was set meanwhile) is
-  // not counted: false then.
-  bool AddDelaySampleUs(uint64_t sentUs, uint64_t receivedUs);
+  // not counted: false then. The average follows with UpdateDelayUsAverage.
+  // Inline: it runs for every own frame that comes back.
+  bool AddDelaySampleUs(uint64_t sentUs, uint64_t receivedUs) {
+    if (receivedUs < sentUs || receivedUs - sentUs > MaxRoundTripUs) return false;
+    const uint64_t d = receivedUs - sentUs;
+    TReceiverStats& s = Stats;
+    if (s.DelayUsCount == 0) {
+      s.MinDelayUs = s.MaxDelayUs = d;
+    } else {
+      s.MinDelayUs = std::min(s.MinDelayUs, d);
+      s.MaxDelayUs = std::max(s.MaxDelayUs, d);
+    }
+    ++s.DelayUsCount;
+    s.DelayUsSum += d;
+    testStoreUs_.Add(static_cast<uint32_t>(d));
+    return true;
+  }
+  // AvgDelayUs from the sum and count of the round trips in microseconds (also done by
+  // CloseInterval and ComputeTestJitter).
+  void UpdateDelayUsAverage();
   // Pseudo loss: a frame that came back more than limit ms after the previous one
   // counts, while counting is on and there was a previous one. Then remembers the time.
   void CheckPseudoLoss(uint32_t receiveTime, bool counting, uint64_t limit);

@@ -4,7 +4,9 @@
 
 namespace corv {
 
-TSendTimes::TSendTimes() : slots_(new Slot[Slots]) {}
+TSendTimes::TSendTimes() : slots_(new std::atomic<uint64_t>[Slots]) {
+  for (std::size_t i = 0; i < Slots; ++i) slots_[i].store(0, std::memory_order_relaxed);
+}
 
 uint64_t RealTimeMicroseconds() noexcept {
   timespec ts{};

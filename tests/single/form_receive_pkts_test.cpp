@@ -392,6 +392,10 @@ TEST_F(FormReceivePktsTest, OwnFramesWithAKeptSendTimeGiveRoundTripsInMicrosecon
   form_->SetSendTimes(&times);
   form_->BtnStartReceiveClick();
   for (const TFrameRecord& r : records) form_->ProcessFrameRecord(r);
+  // The display tick brings the average up to date while the test runs.
+  EXPECT_EQ(Stats().AvgDelayUs, 0u);
+  form_->TimerDisplayTimer();
+  EXPECT_EQ(Stats().AvgDelayUs, 1000u);
   form_->BtnStopReceiveClick();
   const TReceiverStats withTimes = Stats();
 

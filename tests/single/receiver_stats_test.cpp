@@ -265,11 +265,14 @@ TEST_F(ReceiverStatsTest, RoundTripsInMicroseconds) {
       const bool ok = received >= sent && received - sent <= MaxRoundTripUs;
       EXPECT_EQ(counter_->AddDelaySampleUs(sent, received), ok);
     }
-    counter_->ComputeTestJitter();
     const TReceiverStats& s = counter_->Stats;
     EXPECT_EQ(s.DelayUsCount, c.count);
     EXPECT_EQ(s.MinDelayUs, c.min);
     EXPECT_EQ(s.MaxDelayUs, c.max);
+    // The average follows at the interval close, the jitter at the stop.
+    counter_->CloseInterval();
+    EXPECT_EQ(s.AvgDelayUs, c.avg);
+    counter_->ComputeTestJitter();
     EXPECT_EQ(s.AvgDelayUs, c.avg);
     EXPECT_EQ(s.AvgJitterUs, c.jitter);
     EXPECT_EQ(counter_->TestStoreUs().Samples().size(), c.count);

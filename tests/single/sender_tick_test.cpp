@@ -128,7 +128,7 @@ TEST_F(SenderTickTest, EachFrameSentLeavesItsSendTimeInMicroseconds) {
   uint64_t previous = 0;
   for (const auto& f : access_->Sent()) {
     const uint32_t number = ReadFrameNumber(f.Bytes, 0).value();
-    const std::optional<uint64_t> at = times.Find(number, ReadSendTime(f.Bytes, 0).value());
+    const std::optional<uint64_t> at = times.Find(number, ReadSendTime(f.Bytes, 0).value(), after);
     ASSERT_TRUE(at.has_value()) << "frame " << number;
     EXPECT_GE(*at, before);
     EXPECT_LE(*at, after);
@@ -142,7 +142,7 @@ TEST_F(SenderTickTest, EachFrameSentLeavesItsSendTimeInMicroseconds) {
   const uint32_t firstMs = time_.Milliseconds() - 200;
   for (uint32_t n = 0; n < 200; ++n) {
     if (sentNumbers.count(n) == 0) {
-      EXPECT_EQ(times.Find(n, firstMs + n), std::nullopt) << "frame " << n;
+      EXPECT_EQ(times.Find(n, firstMs + n, after), std::nullopt) << "frame " << n;
     }
   }
 }
