@@ -65,10 +65,10 @@ struct TReceiverStats {
   uint32_t DelayCount = 0;
   // 64 bits: a long test at a high rate passes 2^32 ms of summed delay.
   uint64_t DelaySum = 0;
-  // The same round trips measured in microseconds, from the capture's time stamp of the
-  // frame that came back and the time the sender put the frame on the wire; beside the
-  // millisecond figures, which stay as they are. DelayUsCount 0: no sample (a frame sent
-  // by another station, or by a sender that kept no send time). AvgDelayUs is
+  // The same round trips measured in microseconds, from the time the sender handed the
+  // frame to the adapter to the capture's time stamp of the frame that came back; beside
+  // the millisecond figures, which stay as they are. DelayUsCount 0: no sample (a frame
+  // sent by another station, or by a sender that kept no send time). AvgDelayUs is
   // DelayUsSum / DelayUsCount rounded as AvgDelay is, brought up to date at every
   // display tick, interval close and the stop rather than for every frame: the division
   // would be a measurable part of the receiver's work per frame.
