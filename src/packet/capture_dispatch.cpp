@@ -45,7 +45,8 @@ TCaptureDispatch::~TCaptureDispatch() = default;
 
 template <bool Injected>
 inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<const uint8_t> frame,
-                                                                      uint32_t wireLength) noexcept {
+                                                                      uint32_t wireLength,
+                                                                      uint64_t receiveTimeUs) noexcept {
   const std::size_t captured = frame.size();
   LastFrameLength.store(static_cast<uint16_t>(wireLength), std::memory_order_relaxed);
 
@@ -122,6 +123,7 @@ inline __attribute__((always_inline)) void TCaptureDispatch::Dispatch(std::span<
   record.SourceMac = MacFromBytes(frame.data() + kMacOffsetSource);
   record.SourceIp = sourceIp;
   record.ReceiveTime = receiveTime;
+  record.ReceiveTimeUs = receiveTimeUs;
   record.WireLength = static_cast<uint16_t>(wireLength);
   record.FrameLengthField = frameLengthField;
   record.OriginatorMac = NoMac;
@@ -169,12 +171,15 @@ void TCaptureDispatch::SnoopCorvCapture(TSnoop* /*Sender*/, const TCapturedFrame
   const uint32_t wireLength = Frame.WireLength;
   const std::size_t captured = std::min<std::size_t>(Frame.Bytes.size(), ReceiveBufferSize);
   if (captured > 0) std::memcpy(receiveBuffer_, Frame.Bytes.data(), captured);
-  Dispatch<false>(std::span<const uint8_t>(receiveBuffer_, captured), wireLength);
+  // A stamp before 1970 (a clock set far back) counts as none.
+  const int64_t stampUs = Frame.TimeStamp.InMicroseconds();
+  Dispatch<false>(std::span<const uint8_t>(receiveBuffer_, captured), wireLength,
+                  stampUs > 0 ? static_cast<uint64_t>(stampUs) : 0);
 }
 
 void TCaptureDispatch::InjectLoopbackFrame(std::span<const uint8_t> frame) noexcept {
   const uint32_t wireLength = static_cast<uint32_t>(frame.size());
-  Dispatch<true>(frame.first(std::min<std::size_t>(frame.size(), ReceiveBufferSize)), wireLength);
+  Dispatch<true>(frame.first(std::min<std::size_t>(frame.size(), ReceiveBufferSize)), wireLength, 0);
 }
 
 void TCaptureDispatch::PostStartFrameEffects() noexcept {

@@ -60,6 +60,7 @@ class TCaptureDispatch : public TCaptureHandler {
 
   // The sender's loopback test: the same dispatch for a frame that never went to the
   // network, its length as wire length (at most ReceiveBufferSize bytes are looked at).
+  // It has no capture time stamp: its record's ReceiveTimeUs is 0.
   // Runs on the sender's thread while the capture thread may run SnoopCorvCapture, so it
   // writes only what may have two writers: its records go to the loopback ring of the
   // frame queues, and it never puts into the echo or file queues nor publishes a
@@ -105,8 +106,9 @@ class TCaptureDispatch : public TCaptureHandler {
   // Runs OnStartFrame after a start frame, on the window thread; several start frames
   // before it runs are taken together.
   void PostStartFrameEffects() noexcept;
+  // receiveTimeUs: the capture's time stamp in microseconds (0: none).
   template <bool Injected>
-  void Dispatch(std::span<const uint8_t> frame, uint32_t wireLength) noexcept;
+  void Dispatch(std::span<const uint8_t> frame, uint32_t wireLength, uint64_t receiveTimeUs) noexcept;
   void ApplyStartFrameEffects();
 
   TFrameQueues& queues_;

@@ -126,7 +126,10 @@ struct TFrameRecord {
   TMacAddress OriginatorMac{};  // NoMac when the frame is too short to carry it
   uint32_t SendTime = 0;        // ms counter of the sender; 0 when not carried
   uint32_t ReceiveTime = 0;     // ms counter here
-  uint8_t StartFrame = 0;       // 1 for a start frame
+  // The capture's time stamp in microseconds since 1970-01-01 00:00 UTC (the kernel's
+  // real-time clock); 0 for a frame that was handed over without one (loopback test).
+  uint64_t ReceiveTimeUs = 0;
+  uint8_t StartFrame = 0;  // 1 for a start frame
   uint16_t WireLength = 0;
   uint16_t FrameLengthField = 0;  // 0 when not carried
 };

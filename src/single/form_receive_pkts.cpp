@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "common/help.h"
@@ -352,6 +353,12 @@ void TFormReceivePkts::ProcessFrameRecord(const TFrameRecord& record) {
 
   if (record.OriginatorMac == access_.Dispatch().OwnMac()) {
     const uint32_t d = counter_.AddDelaySample(record.SendTime, record.ReceiveTime);
+    if (sendTimes_ != nullptr && record.ReceiveTimeUs != 0) {
+      if (const std::optional<uint64_t> sent =
+              sendTimes_->Find(record.FrameNumber, record.SendTime, record.ReceiveTimeUs)) {
+        counter_.AddDelaySampleUs(*sent, record.ReceiveTimeUs);
+      }
+    }
     const bool pseudoLoss = runner_.Running && runner_.PseudoLossThreshold > 0;
     counter_.CheckPseudoLoss(record.ReceiveTime, pseudoLoss,
                              uint64_t{runner_.PseudoLossThreshold} + conf_.MaxDelayWithNetworkCard);
@@ -407,6 +414,7 @@ void TFormReceivePkts::UpdateReceiverLabels() {
 
 void TFormReceivePkts::TimerDisplayTimer() {
   if (counter_.WindowCount() > 1) counter_.FlushSequenceWindow();
+  counter_.UpdateDelayUsAverage();
   TReceiverStats& s = counter_.Stats;
   s.BoxResets = access_.Switches().Reception.BoxResets.load();
   s.EchoedFrames = access_.Switches().Reception.EchoedFrames.load();

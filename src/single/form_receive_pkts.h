@@ -14,6 +14,12 @@
 // Frame records reach ProcessFrameRecord from the frame-record job, which drains the
 // queue and drops records whose length field differs from their wire length.
 //
+// Round trips are measured twice: in milliseconds from the counter the frame carries
+// (the figures of the window), and in microseconds from the time the sender kept for the
+// frame (TSendTimes, given by SetSendTimes) to the capture's time stamp of its return.
+// Only frames that give a millisecond delay give a microsecond one, and only when both
+// times are known.
+//
 // Window thread only.
 #include <cstdint>
 #include <functional>
@@ -31,6 +37,7 @@
 #include "single/receiver_graphs.h"
 #include "single/receiver_port.h"
 #include "single/receiver_stats.h"
+#include "single/send_times.h"
 #include "single/sender_port.h"
 #include "single/sequence_state.h"
 #include "single/test_jobs_port.h"
@@ -62,6 +69,8 @@ class TFormReceivePkts final : public Form,
   // Sending, which the sender keeps.
   void Connect(TTestJobsPort* jobs, TSenderPort* sender);
   void SetHost(const TSingleTestsHost& host) { host_ = host; }
+  // The send times the own sender keeps (null: no round trips in microseconds).
+  void SetSendTimes(const TSendTimes* times) { sendTimes_ = times; }
 
   // --- TReceiverPort ---
   void StartReceiving() override { BtnStartReceiveClick(); }
@@ -186,6 +195,7 @@ class TFormReceivePkts final : public Form,
   TDetermineDelayState& determineDelay_;
   TTestJobsPort* jobs_ = nullptr;
   TSenderPort* sender_ = nullptr;
+  const TSendTimes* sendTimes_ = nullptr;
   TSingleTestsHost host_;
   bool echoImageOn_ = false;
   TReceiverGraphs* graphs_ = nullptr;

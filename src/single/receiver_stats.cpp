@@ -60,7 +60,10 @@ TJitter JitterOf(std::span<const uint32_t> samples, uint32_t avgDelay) {
 }
 
 TReceiverCounter::TReceiverCounter(const Clock& clock)
-    : clock_(clock), testStore_(TestDelayStoreSize), intervalStore_(IntervalDelayStoreSize) {}
+    : clock_(clock),
+      testStore_(TestDelayStoreSize),
+      intervalStore_(IntervalDelayStoreSize),
+      testStoreUs_(TestDelayStoreSize) {}
 
 void TReceiverCounter::SetBorders(const TClassBorders& delay, const TClassBorders& jitter) {
   delayBorders_ = delay;
@@ -71,6 +74,7 @@ void TReceiverCounter::Reset() {
   Stats.ClearForStart();
   testStore_.Clear();
   intervalStore_.Clear();
+  testStoreUs_.Clear();
   count_ = 0;
 }
 
@@ -175,6 +179,10 @@ uint32_t TReceiverCounter::AddDelaySample(uint32_t sendTime, uint32_t receiveTim
   return d;
 }
 
+void TReceiverCounter::UpdateDelayUsAverage() {
+  Stats.AvgDelayUs = RoundedQuotient(Stats.DelayUsSum, Stats.DelayUsCount);
+}
+
 void TReceiverCounter::CheckPseudoLoss(uint32_t receiveTime, bool counting, uint64_t limit) {
   if (counting && Stats.LastRxTime > 0 && uint64_t{receiveTime - Stats.LastRxTime} > limit) ++Stats.PseudoLossCount;
   Stats.LastRxTime = receiveTime;
@@ -193,6 +201,7 @@ void TReceiverCounter::CloseInterval() {
   // An interval without samples has no jitter: it would otherwise land in class 1.
   if (j.Count > 0) ++s.JitterClasses[ClassOf(j.Avg, jitterBorders_)];
   intervalStore_.Clear();
+  UpdateDelayUsAverage();
 }
 
 void TReceiverCounter::ComputeTestJitter() {
@@ -200,6 +209,8 @@ void TReceiverCounter::ComputeTestJitter() {
   Stats.MinJitter = j.Min;
   Stats.MaxJitter = j.Max;
   Stats.AvgJitter = j.Avg;
+  UpdateDelayUsAverage();
+  Stats.AvgJitterUs = JitterOf(testStoreUs_.Samples(), static_cast<uint32_t>(Stats.AvgDelayUs)).Avg;
 }
 
 void TReceiverCounter::BroadcastTick(uint32_t broadcasts, uint32_t periodMs, bool considerLoad, uint32_t deviceMaxLoad,

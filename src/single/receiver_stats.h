@@ -5,9 +5,11 @@
 //
 // TReceiverCounter runs once per frame record: its per-record work uses fixed storage
 // only (the window is a fixed array, the two sample stores are allocated once when the
-// counter is made), so a record never allocates.
+// counter is made), so a record never allocates. The round trips in microseconds have a
+// test store of their own beside the millisecond one, made at the same time.
 //
 // Window thread only (the receiver's timers run there).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,9 @@ inline constexpr std::size_t IntervalDelayStoreSize = 10000;
 inline constexpr int MaxReceiveWindowSize = 50;
 // Numbers further apart than this are taken for a restarted sender or a wrapped counter.
 inline constexpr uint32_t SequenceRestartDistance = 50000;
+// A round trip in microseconds above this (60 s) comes from a step of the real-time
+// clock between sending and capturing, not from the network: it is not counted.
+inline constexpr uint64_t MaxRoundTripUs = 60000000;
 
 // Distribution classes 1..20 (index 0 unused).
 inline constexpr int ClassCount = 20;
@@ -60,10 +65,13 @@ struct TReceiverStats {
   uint32_t DelayCount = 0;
   // 64 bits: a long test at a high rate passes 2^32 ms of summed delay.
   uint64_t DelaySum = 0;
-  // The same round trips measured in microseconds, from the capture's time stamp of the
-  // frame that came back and the time the sender put the frame on the wire; beside the
-  // millisecond figures, which stay as they are. DelayUsCount 0: no sample (a frame sent
-  // by another station, or by a sender that kept no send time).
+  // The same round trips measured in microseconds, from the time the sender handed the
+  // frame to the adapter to the capture's time stamp of the frame that came back; beside
+  // the millisecond figures, which stay as they are. DelayUsCount 0: no sample (a frame
+  // sent by another station, or by a sender that kept no send time). AvgDelayUs is
+  // DelayUsSum / DelayUsCount rounded as AvgDelay is, brought up to date at every
+  // display tick, interval close and the stop rather than for every frame: the division
+  // would be a measurable part of the receiver's work per frame.
   uint64_t MinDelayUs = 0;
   uint64_t MaxDelayUs = 0;
   uint64_t AvgDelayUs = 0;
@@ -210,6 +218,29 @@ class TReceiverCounter {
 
   // One own frame came back: the delay sample with its class. Returns the delay.
   uint32_t AddDelaySample(uint32_t sendTime, uint32_t receiveTime);
+  // The same frame's round trip in microseconds, from when it went out (sentUs) to the
+  // capture's time stamp of its return (receivedUs), both on the real-time clock. A
+  // negative round trip or one above MaxRoundTripUs (the clock was set meanwhile) is
+  // not counted: false then. The average follows with UpdateDelayUsAverage.
+  // Inline: it runs for every own frame that comes back.
+  bool AddDelaySampleUs(uint64_t sentUs, uint64_t receivedUs) {
+    if (receivedUs < sentUs || receivedUs - sentUs > MaxRoundTripUs) return false;
+    const uint64_t d = receivedUs - sentUs;
+    TReceiverStats& s = Stats;
+    if (s.DelayUsCount == 0) {
+      s.MinDelayUs = s.MaxDelayUs = d;
+    } else {
+      s.MinDelayUs = std::min(s.MinDelayUs, d);
+      s.MaxDelayUs = std::max(s.MaxDelayUs, d);
+    }
+    ++s.DelayUsCount;
+    s.DelayUsSum += d;
+    testStoreUs_.Add(static_cast<uint32_t>(d));
+    return true;
+  }
+  // AvgDelayUs from the sum and count of the round trips in microseconds (also done by
+  // CloseInterval and ComputeTestJitter).
+  void UpdateDelayUsAverage();
   // Pseudo loss: a frame that came back more than limit ms after the previous one
   // counts, while counting is on and there was a previous one. Then remembers the time.
   void CheckPseudoLoss(uint32_t receiveTime, bool counting, uint64_t limit);
@@ -217,7 +248,8 @@ class TReceiverCounter {
   // End of an interval: clears the interval counters, computes the interval's jitter
   // (counting its class when the interval had samples) and empties the interval store.
   void CloseInterval();
-  // The jitter of the whole test, from the test store.
+  // The jitter of the whole test, from the test store, in milliseconds and (from the
+  // microsecond store) in microseconds.
   void ComputeTestJitter();
 
   // One broadcast-rate tick: broadcasts counted in periodMs. With a device limit
@@ -228,6 +260,7 @@ class TReceiverCounter {
 
   const TDelayStore& TestStore() const { return testStore_; }
   const TDelayStore& IntervalStore() const { return intervalStore_; }
+  const TDelayStore& TestStoreUs() const { return testStoreUs_; }
 
  private:
   void CountGaps(int from, int to);  // indices into numbers_, inclusive
@@ -242,6 +275,8 @@ class TReceiverCounter {
   int count_ = 0;
   TDelayStore testStore_;
   TDelayStore intervalStore_;
+  // Round trips in microseconds: at most MaxRoundTripUs, so 32 bits hold them.
+  TDelayStore testStoreUs_;
 };
 
 }  // namespace corv

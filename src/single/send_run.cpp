@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "common/clock.h"
 #include "single/loop_speed.h"
@@ -165,8 +166,16 @@ void TSendRun::Tick() {
     NextFrameNumber.store(number + 1, std::memory_order_relaxed);  // wraps to 0 after 4294967295
     // The send time has its field only in byte-pattern frames; in file frames the same
     // bytes hold the file name.
-    if (!Settings.FileMode) StampSendTime(frame_, clock_);
-    if (PassesSimulatedLoss()) SendThisPacket();
+    std::optional<uint32_t> sendTime;
+    if (!Settings.FileMode) sendTime = StampSendTime(frame_, clock_);
+    if (PassesSimulatedLoss()) {
+      // The round trip in microseconds starts as the frame is handed to the adapter. The
+      // time is taken and kept before the hand-over: on a short path the answer is
+      // captured, and stamped, before the send call returns (the kernel of a station on
+      // a veth pair answers a ping within it), and the receiver must find the time.
+      if (sendTimes_ != nullptr && sendTime) sendTimes_->Record(number, *sendTime, RealTimeMicroseconds());
+      SendThisPacket();
+    }
     if (Live.StopAfter.load(std::memory_order_relaxed) &&
         FramesSent.load(std::memory_order_relaxed) >= Live.StopPacketsCount.load(std::memory_order_relaxed)) {
       MarkStopped();

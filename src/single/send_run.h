@@ -25,6 +25,7 @@
 #include "frames/probe_frames.h"
 #include "frames/test_frame.h"
 #include "single/capture_access.h"
+#include "single/send_times.h"
 
 namespace corv {
 
@@ -80,6 +81,9 @@ class TSendRun {
   TSendRun& operator=(const TSendRun&) = delete;
 
   void SetEvents(TSendRunEvents* events) { events_ = events; }
+  // Where the tick keeps the time each data frame of a byte pattern goes out (null:
+  // nowhere). Window thread, while no tick runs.
+  void SetSendTimes(TSendTimes* times) { sendTimes_ = times; }
   void SeedRandom(uint32_t seed) { random_.seed(seed); }
 
   TSendRunSettings Settings;
@@ -132,6 +136,7 @@ class TSendRun {
   TCaptureAccess& access_;
   const Clock& clock_;
   TSendRunEvents* events_ = nullptr;
+  TSendTimes* sendTimes_ = nullptr;
   std::mt19937 random_{20261215u};
 
   alignas(64) std::array<uint8_t, TestFrameBufferSize> frame_{};

@@ -79,6 +79,8 @@ void TSingleTests::Connect() {
   Receiver.Connect(&Timers, &Sender);
   Timers.Connect(&Receiver, &Sender, &local_);
   Sender.Connect(&Receiver, &Timers, &DetermineDelayWindow);
+  Sender.Run().SetSendTimes(&SendTimes);
+  Receiver.SetSendTimes(&SendTimes);
   DetermineDelayWindow.OnClosed = [this] {
     Sender.DeterminedMinDelay = DetermineDelayWindow.ResultDelay();
     Sender.DeterminedMaxPacketLength = DetermineDelayWindow.ResultPacketLength();

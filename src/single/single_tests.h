@@ -3,8 +3,10 @@
 // frame records, file reception, animation), joined to each other through their ports,
 // with the ports of the rest of the program (main window, network configuration,
 // frame-number log, the results log of a test sequence, the scanner's table) given in
-// one place. The program and the lab build it the same way. It answers the
-// configuration window's questions of the single tests itself (TConfSingleTestsPort).
+// one place. The sender keeps the send time of each frame in SendTimes, where the
+// receiver finds it for the round trips in microseconds. The program and the lab build
+// it the same way. It answers the configuration window's questions of the single tests
+// itself (TConfSingleTestsPort).
 //
 // Window thread only (the windows say which of their parts run elsewhere).
 #include <string>
@@ -19,6 +21,7 @@
 #include "single/form_send_pkts.h"
 #include "single/form_timer.h"
 #include "single/host_ports.h"
+#include "single/send_times.h"
 #include "single/sequence_state.h"
 
 namespace corv {
@@ -38,6 +41,8 @@ class TSingleTests final : public TConfSingleTestsPort {
   // The program's ports; until given, TNoSingleTestsHost answers.
   void SetHost(const TSingleTestsHost& host);
 
+  // Made first and gone last: the sender writes it and the receiver reads it.
+  TSendTimes SendTimes;
   TSequenceRunnerState Runner;
   TDetermineDelayState DetermineDelay;
   TFormReceivePkts Receiver;

@@ -81,6 +81,35 @@ TEST_F(DispatchTest, ARawDataFrameBecomesAFrameRecord) {
   EXPECT_TRUE(Echoes().empty());
 }
 
+TEST_F(DispatchTest, TheCaptureTimeStampGoesIntoTheRecordInMicroseconds) {
+  const struct {
+    const char* what;
+    TCaptureTimeStamp stamp;
+    uint64_t us;
+  } cases[] = {
+      {"a stamp of today", {1765000000, 123456}, 1765000000123456ull},
+      {"the last microsecond of a second", {1765000000, 999999}, 1765000000999999ull},
+      {"no stamp", {0, 0}, 0},
+      {"a stamp before 1970 counts as none", {-5, 10}, 0},
+  };
+  const auto frame = IpTestFrame(Spec(kOwn, kPeer, kOwn, 3, 777, 200), kPeerIp, kOwnIp);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dispatch_->OnCapture(nullptr, TCapturedFrame{frame, static_cast<uint32_t>(frame.size()), c.stamp});
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].ReceiveTimeUs, c.us);
+    EXPECT_EQ(records[0].ReceiveTime, time_.Milliseconds());  // the millisecond counter as before
+  }
+  // A looped-back frame never passed a capture: it has no stamp.
+  dispatch_->IgnoreOwnFrames = false;
+  dispatch_->InjectLoopbackFrame(IpTestFrame(Spec(kOwn, kOwn, kOwn, 4, 778, 200), kOwnIp, kOwnIp));
+  const auto injected = Records();
+  ASSERT_EQ(injected.size(), 1u);
+  EXPECT_EQ(injected[0].FrameNumber, 4u);
+  EXPECT_EQ(injected[0].ReceiveTimeUs, 0u);
+}
+
 TEST_F(DispatchTest, AnIpCarriedFrameGivesItsSourceAddressAndShiftedFields) {
   const auto frame = IpTestFrame(Spec(kOwn, kPeer, kPeer, 9, 777, 200), kPeerIp, kOwnIp);
   Feed(frame);

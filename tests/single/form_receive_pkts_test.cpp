@@ -348,6 +348,84 @@ TEST_F(FormReceivePktsTest, OwnFramesGiveDelays) {
   EXPECT_EQ(form_->LblConnection.Caption(), "3 Packets 02000000000A <--> 020000000002 (10.0.0.1)");
 }
 
+// Own frames whose send time the sender kept also give round trips in microseconds,
+// from the kept time to the capture's time stamp; the millisecond figures are the same
+// as without them.
+TEST_F(FormReceivePktsTest, OwnFramesWithAKeptSendTimeGiveRoundTripsInMicroseconds) {
+  constexpr uint64_t t0 = 1'765'000'000'000'000ull;
+  TSendTimes times;
+  struct Frame {
+    const char* what;
+    TFrameRecord record;
+    uint64_t keptUs;      // 0: the sender kept nothing
+    uint64_t capturedUs;  // 0: no capture time stamp
+  };
+  const auto echoed = [](uint32_t n, uint32_t receiveTime, uint32_t delay, const TMacAddress& originator) {
+    TFrameRecord r = Echoed(n, receiveTime, delay);
+    r.OriginatorMac = originator;
+    return r;
+  };
+  const std::vector<Frame> frames = {
+      {"counted: 300 us", echoed(1, 5000, 0, kOwnMac), t0, t0 + 300},
+      {"counted: 1700 us", echoed(2, 5020, 1, kOwnMac), t0 + 20000, t0 + 21700},
+      {"no send time kept", echoed(3, 5040, 0, kOwnMac), 0, t0 + 40400},
+      {"no capture time stamp", echoed(4, 5060, 0, kOwnMac), t0 + 60000, 0},
+      {"another sender's frame", echoed(5, 5080, 0, kOtherMac), t0 + 80000, t0 + 80200},
+      {"back before it went out", echoed(6, 5100, 0, kOwnMac), t0 + 100000, t0 + 99000},
+      {"counted: 1000 us", echoed(7, 5120, 0, kOwnMac), t0 + 120000, t0 + 121000},
+  };
+  std::vector<TFrameRecord> records;
+  for (const Frame& f : frames) {
+    if (f.keptUs != 0) times.Record(f.record.FrameNumber, f.record.SendTime, f.keptUs);
+    TFrameRecord r = f.record;
+    r.ReceiveTimeUs = f.capturedUs;
+    records.push_back(r);
+  }
+  // A frame of an earlier test with a number the sender has used again since.
+  TFrameRecord stale = echoed(8, 3000, 0, kOwnMac);
+  stale.ReceiveTimeUs = t0 + 140500;
+  times.Record(8, 5140, t0 + 140000);
+  records.push_back(stale);
+
+  // The source is known before the first start, so that both runs count alike.
+  form_->ProcessFrameRecord(Record(0));
+  form_->SetSendTimes(&times);
+  form_->BtnStartReceiveClick();
+  for (const TFrameRecord& r : records) form_->ProcessFrameRecord(r);
+  // The display tick brings the average up to date while the test runs.
+  EXPECT_EQ(Stats().AvgDelayUs, 0u);
+  form_->TimerDisplayTimer();
+  EXPECT_EQ(Stats().AvgDelayUs, 1000u);
+  form_->BtnStopReceiveClick();
+  const TReceiverStats withTimes = Stats();
+
+  EXPECT_EQ(withTimes.DelayUsCount, 3u);
+  EXPECT_EQ(withTimes.DelayUsSum, 3000u);
+  EXPECT_EQ(withTimes.MinDelayUs, 300u);
+  EXPECT_EQ(withTimes.MaxDelayUs, 1700u);
+  EXPECT_EQ(withTimes.AvgDelayUs, 1000u);
+  EXPECT_EQ(withTimes.AvgJitterUs, 467u);  // (700 + 700 + 0) / 3
+
+  // The same records without kept send times: the same millisecond figures.
+  form_->SetSendTimes(nullptr);
+  form_->BtnStartReceiveClick();
+  for (const TFrameRecord& r : records) form_->ProcessFrameRecord(r);
+  form_->BtnStopReceiveClick();
+  const TReceiverStats& without = Stats();
+  EXPECT_EQ(without.DelayUsCount, 0u);
+  EXPECT_EQ(without.AvgDelayUs, 0u);
+  EXPECT_EQ(without.DelayCount, withTimes.DelayCount);
+  EXPECT_EQ(without.DelaySum, withTimes.DelaySum);
+  EXPECT_EQ(without.MinDelay, withTimes.MinDelay);
+  EXPECT_EQ(without.MaxDelay, withTimes.MaxDelay);
+  EXPECT_EQ(without.AvgDelay, withTimes.AvgDelay);
+  EXPECT_EQ(without.AvgJitter, withTimes.AvgJitter);
+  EXPECT_EQ(without.MaxJitter, withTimes.MaxJitter);
+  EXPECT_EQ(without.DelayClasses, withTimes.DelayClasses);
+  EXPECT_EQ(without.FramesReceived, withTimes.FramesReceived);
+  EXPECT_EQ(withTimes.DelayCount, 7u);  // every own frame
+}
+
 TEST_F(FormReceivePktsTest, AStartFrameWhileRunningRestartsTheDelayWatch) {
   runner_.Running = true;
   runner_.PseudoLossThreshold = 100;

@@ -229,6 +229,74 @@ TEST_F(ReceiverStatsTest, IntervalAndTestJitter) {
   EXPECT_EQ(s.AvgJitter, 10u);
 }
 
+struct UsCase {
+  const char* name;
+  std::vector<std::pair<uint64_t, uint64_t>> trips;  // (sent, received) in us
+  uint64_t count, min, max, avg, jitter;
+};
+
+TEST_F(ReceiverStatsTest, RoundTripsInMicroseconds) {
+  constexpr uint64_t t = 1'765'000'000'000'000ull;  // a real time in us
+  const std::vector<UsCase> cases = {
+      {"one sample", {{t, t + 250}}, 1, 250, 250, 250, 0},
+      // 100, 300, 500 around 300: deviations 200, 0, 200.
+      {"min, max, average and jitter", {{t, t + 300}, {t + 10, t + 110}, {t + 20, t + 520}}, 3, 100, 500, 300, 133},
+      {"the average rounds halves to even", {{t, t + 1}, {t, t + 2}}, 2, 1, 2, 2, 0},
+      {"equal times are a round trip of 0", {{t, t}, {t, t + 40}}, 2, 0, 40, 20, 20},
+      {"a return before the send (the clock stepped back) is not counted",
+       {{t, t + 200}, {t + 500, t + 499}},
+       1,
+       200,
+       200,
+       200,
+       0},
+      {"60 s count, a larger step of the clock does not",
+       {{t, t + MaxRoundTripUs}, {t, t + MaxRoundTripUs + 1}, {t, t + 3'600'000'000ull}},
+       1,
+       MaxRoundTripUs,
+       MaxRoundTripUs,
+       MaxRoundTripUs,
+       0},
+  };
+  for (const UsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    counter_->Reset();
+    for (const auto& [sent, received] : c.trips) {
+      const bool ok = received >= sent && received - sent <= MaxRoundTripUs;
+      EXPECT_EQ(counter_->AddDelaySampleUs(sent, received), ok);
+    }
+    const TReceiverStats& s = counter_->Stats;
+    EXPECT_EQ(s.DelayUsCount, c.count);
+    EXPECT_EQ(s.MinDelayUs, c.min);
+    EXPECT_EQ(s.MaxDelayUs, c.max);
+    // The average follows at the interval close, the jitter at the stop.
+    counter_->CloseInterval();
+    EXPECT_EQ(s.AvgDelayUs, c.avg);
+    counter_->ComputeTestJitter();
+    EXPECT_EQ(s.AvgDelayUs, c.avg);
+    EXPECT_EQ(s.AvgJitterUs, c.jitter);
+    EXPECT_EQ(counter_->TestStoreUs().Samples().size(), c.count);
+    // The millisecond figures know nothing of them.
+    EXPECT_EQ(s.DelayCount, 0u);
+    EXPECT_EQ(s.MinDelay, NoMinDelay);
+    EXPECT_EQ(s.MinJitter, NoJitter);
+  }
+}
+
+TEST_F(ReceiverStatsTest, TheMicrosecondJitterIsTheMillisecondJittersMeasure) {
+  // The same round trips in both units: 10, 20, 30, 40 ms.
+  for (const uint32_t d : {10u, 20u, 30u, 40u}) {
+    counter_->AddDelaySample(0, d + 1);
+    counter_->AddDelaySampleUs(1000, 1000 + d * 1000ull);
+  }
+  counter_->ComputeTestJitter();
+  const TReceiverStats& s = counter_->Stats;
+  EXPECT_EQ(s.AvgDelay, 25u);
+  EXPECT_EQ(s.AvgJitter, 10u);
+  EXPECT_EQ(s.AvgDelayUs, 25000u);
+  EXPECT_EQ(s.AvgJitterUs, 10000u);
+}
+
 TEST_F(ReceiverStatsTest, StoresKeepTheirCapacityAndNoMore) {
   for (std::size_t i = 0; i < TestDelayStoreSize + 5; ++i) counter_->AddDelaySample(0, 11);
   EXPECT_EQ(counter_->TestStore().Samples().size(), TestDelayStoreSize);
@@ -236,6 +304,9 @@ TEST_F(ReceiverStatsTest, StoresKeepTheirCapacityAndNoMore) {
   EXPECT_EQ(counter_->Stats.DelayCount, TestDelayStoreSize + 5);
   counter_->ComputeTestJitter();
   EXPECT_EQ(counter_->Stats.MaxJitter, 0u);
+  for (std::size_t i = 0; i < TestDelayStoreSize + 5; ++i) counter_->AddDelaySampleUs(0, 700);
+  EXPECT_EQ(counter_->TestStoreUs().Samples().size(), TestDelayStoreSize);
+  EXPECT_EQ(counter_->Stats.DelayUsCount, TestDelayStoreSize + 5);
 }
 
 TEST_F(ReceiverStatsTest, WithoutSamplesTheTestJitterIsNone) {
@@ -299,6 +370,8 @@ TEST_F(ReceiverStatsTest, ResetKeepsOnlyTheSource) {
   TReceiverStats& s = counter_->Stats;
   for (uint32_t n : {0u, 1u, 5u}) counter_->AddFrameNumber(n, 1);
   counter_->AddDelaySample(0, 20);
+  counter_->AddDelaySampleUs(100, 900);
+  counter_->ComputeTestJitter();
   s.LastSourceMac = TMacAddress{{2, 0, 0, 0, 0, 1}};
   s.LastSourceIp = TIpAddress{{10, 0, 0, 1}};
   s.SourceText = "10.0.0.1";
@@ -315,6 +388,13 @@ TEST_F(ReceiverStatsTest, ResetKeepsOnlyTheSource) {
   EXPECT_FALSE(s.Running);
   EXPECT_EQ(counter_->WindowCount(), 0);
   EXPECT_TRUE(counter_->TestStore().Samples().empty());
+  EXPECT_EQ(s.DelayUsCount, 0u);
+  EXPECT_EQ(s.DelayUsSum, 0u);
+  EXPECT_EQ(s.MinDelayUs, 0u);
+  EXPECT_EQ(s.MaxDelayUs, 0u);
+  EXPECT_EQ(s.AvgDelayUs, 0u);
+  EXPECT_EQ(s.AvgJitterUs, 0u);
+  EXPECT_TRUE(counter_->TestStoreUs().Samples().empty());
   EXPECT_EQ(s.LastSourceIp, (TIpAddress{{10, 0, 0, 1}}));
   EXPECT_EQ(s.LastSourceMac, (TMacAddress{{2, 0, 0, 0, 0, 1}}));
   EXPECT_EQ(s.SourceText, "10.0.0.1");

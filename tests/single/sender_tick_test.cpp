@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "sender_fixture.h"
@@ -101,6 +102,49 @@ TEST_F(SenderTickTest, SimulatedLossKeepsTheNumbersAndSendsAbout445In500) {
   EXPECT_TRUE(gap);
   EXPECT_EQ(form_->NextFrameNumber(), static_cast<uint32_t>(kTicks));
   form_->BtnStopSENDClick();
+}
+
+// The send time in microseconds is kept for each data frame that went to the adapter,
+// under its number and the millisecond counter it carries; a frame the simulated loss
+// kept back leaves nothing.
+TEST_F(SenderTickTest, EachFrameSentLeavesItsSendTimeInMicroseconds) {
+  TSendTimes times;
+  form_->Run().SetSendTimes(&times);
+  UseMacDestination();
+  conf_->SpinEditSimulateMissingPacketsPercentage.SetValue(30);
+  form_->SpinEditGap.SetValue(0);
+  form_->SpinEditSendDelay.SetValue(1000);  // the timer's own first tick comes after the 200 below
+  StartAndArm();
+  access_->ClearSent();
+  const uint64_t before = RealTimeMicroseconds();
+  for (int tick = 0; tick < 200; ++tick) {
+    form_->HrTimerSendTimer();
+    time_.Advance(1);  // every tick its own millisecond counter
+  }
+  const uint64_t after = RealTimeMicroseconds();
+  form_->BtnStopSENDClick();
+
+  std::set<uint32_t> sentNumbers;
+  uint64_t previous = 0;
+  for (const auto& f : access_->Sent()) {
+    const uint32_t number = ReadFrameNumber(f.Bytes, 0).value();
+    const std::optional<uint64_t> at = times.Find(number, ReadSendTime(f.Bytes, 0).value(), after);
+    ASSERT_TRUE(at.has_value()) << "frame " << number;
+    EXPECT_GE(*at, before);
+    EXPECT_LE(*at, after);
+    EXPECT_GE(*at, previous);  // in the order they went out
+    previous = *at;
+    sentNumbers.insert(number);
+  }
+  ASSERT_LT(sentNumbers.size(), 200u);  // the loss kept some back
+  ASSERT_GT(sentNumbers.size(), 100u);
+  // The frames kept back: the counter they were stamped with was that of their tick.
+  const uint32_t firstMs = time_.Milliseconds() - 200;
+  for (uint32_t n = 0; n < 200; ++n) {
+    if (sentNumbers.count(n) == 0) {
+      EXPECT_EQ(times.Find(n, firstMs + n, after), std::nullopt) << "frame " << n;
+    }
+  }
 }
 
 TEST_F(SenderTickTest, FileFramesCarryTheFileInOrderAndTheLastHasCountZero) {
