@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "app/command_options.h"
+#include "app/parse_options.h"
 #include "common/text.h"
 #include "sequences/scanner_fixture.h"
 
 namespace corv::testing {
 namespace {
-
-CommandOptions Parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "corv");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  return ParseCommandOptions(static_cast<int>(argv.size()), argv.data(), true);
-}
 
 TEST(ScanOptions, GoodFormsAreTakenBadOnesNamed) {
   const struct {

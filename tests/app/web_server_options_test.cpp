@@ -6,16 +6,10 @@
 #include <vector>
 
 #include "app/command_options.h"
+#include "app/parse_options.h"
 
 namespace corv::testing {
 namespace {
-
-CommandOptions Parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "corv");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  return ParseCommandOptions(static_cast<int>(argv.size()), argv.data(), true);
-}
 
 TEST(WebServerOptions, PortBelongsToTheServerAndTheRunIsHeadless) {
   const struct {
