@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "frames/eth_addr.h"
 #include "results/html_pages.h"
+#include "webserver/document_paths.h"
 
 namespace corv {
 
@@ -44,10 +45,10 @@ int HexValue(char c) {
   return -1;
 }
 
-// Percent escapes decoded once; with plusIsBlank '+' stands for a blank (form bodies).
-// A '%' not followed by two hex digits stays as it is; strict then sets ok to false.
-std::string PercentDecode(std::string_view text, bool plusIsBlank, bool strict, bool& ok) {
-  ok = true;
+// A form body's text: percent escapes decoded once, '+' a blank; a '%' not followed by two
+// hex digits stays as it is (request paths, which refuse it, go through the server's own
+// PercentDecodeOnce).
+std::string FormDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -60,9 +61,8 @@ std::string PercentDecode(std::string_view text, bool plusIsBlank, bool strict, 
         i += 2;
         continue;
       }
-      if (strict) ok = false;
       out += c;
-    } else if (c == '+' && plusIsBlank) {
+    } else if (c == '+') {
       out += ' ';
     } else {
       out += c;
@@ -81,10 +81,9 @@ std::string FormField(std::string_view body, std::string_view name) {
     if (end == std::string_view::npos) end = body.size();
     const std::string_view pair = body.substr(start, end - start);
     const std::size_t eq = pair.find('=');
-    bool ok = true;
-    const std::string key = PercentDecode(pair.substr(0, eq), true, false, ok);
+    const std::string key = FormDecode(pair.substr(0, eq));
     if (EqualsNoCase(key, name)) {
-      return eq == std::string_view::npos ? std::string() : PercentDecode(pair.substr(eq + 1), true, false, ok);
+      return eq == std::string_view::npos ? std::string() : FormDecode(pair.substr(eq + 1));
     }
     start = end + 1;
   }
@@ -118,11 +117,6 @@ void AppendHexEscapes(std::string& out, std::string_view bytes) {
     out += kHex[b >> 4];
     out += kHex[b & 0x0F];
   }
-}
-
-// The part of a request path before its query or fragment.
-std::string_view PathWithoutQuery(std::string_view path) {
-  return path.substr(0, std::min(path.find('?'), path.find('#')));
 }
 
 }  // namespace
@@ -304,9 +298,10 @@ void TFormWebServer::HttpServer1GetDocument(const THttpRequest& request) {
   // The executable's own name as written; the server serves other spellings too, but
   // only a download under this name marks the station. A query does not change the file
   // served, and the path is decoded once as the server decodes it.
-  bool ok = true;
-  const std::string path = PercentDecode(PathWithoutQuery(request.Path), false, true, ok);
-  if (ok && path == kExecutablePath) RegisterClient(request.Connection.PeerAddress);
+  std::string path;
+  if (PercentDecodeOnce(RequestPathWithoutQuery(request.Path), path) && path == kExecutablePath) {
+    RegisterClient(request.Connection.PeerAddress);
+  }
 }
 
 void TFormWebServer::RegisterClient(const std::string& peer) {
