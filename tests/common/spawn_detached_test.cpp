@@ -122,7 +122,10 @@ TEST_F(SpawnDetachedTest, NoDescriptorOfOursAndNoBlockedSignalReachTheProgram) {
   sigaddset(&block, SIGTERM);
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &old), 0);
   SpawnRequest r;
-  r.Argv = {"/bin/sh", "-c", "ls /proc/$$/fd; grep SigBlk /proc/$$/status; echo END"};
+  // The program itself reports (a shell would clear its mask at start and hide a fault).
+  r.Argv = {"/usr/bin/perl", "-e",
+            "opendir(D, '/proc/self/fd'); print \"$_\\n\" for grep { /^\\d+$/ } readdir D;"
+            "open(S, '/proc/self/status'); print grep { /^SigBlk/ } <S>; print \"END\\n\";"};
   r.OutputPath = TempPath("out.txt");
   std::string error;
   const bool started = SpawnDetached(r, error);
