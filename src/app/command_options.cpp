@@ -33,6 +33,8 @@ constexpr CommandLineOption kOptions[] = {
     {"--report"},
     {"--include-graphics", true},
     {"--web-server"},
+    {"--db-status"},
+    {"--db-export", true},
 };
 
 // One of the system's start parameters ("ECHO", "PROFILE:...", "/INI:..."); any other
@@ -129,6 +131,11 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
       o.Report = true;
     } else if (name == "--web-server") {
       o.WebServer = true;
+    } else if (name == "--db-status") {
+      o.DbStatus = true;
+    } else if (name == "--db-export") {
+      o.DbExportCsv = text;
+      if (text.empty() && o.Error.empty()) o.Error = "--db-export needs a results file (RESULTS.CSV)";
     } else if (number("--include-graphics", 0, 2, o.ReportIncludeGraphics) ||
                number("--port", 1, 65535, o.EchoTestPort) || number("--length", 64, 1514, o.EchoTestLength) ||
                number("--interval", 1, 10000, o.EchoTestInterval) ||
@@ -180,6 +187,16 @@ CommandOptions ParseCommandOptions(int argc, const char* const* argv, bool displ
   // stored adapter, as the window would.
   if (o.Scan) o.Headless = true;
   ReadReportOptions(o);
+  if (o.Error.empty() && (o.DbStatus || !o.DbExportCsv.empty())) {
+    const char* name = o.DbStatus ? "--db-status" : "--db-export";
+    if (o.DbStatus && !o.DbExportCsv.empty()) {
+      o.Error = "--db-status and --db-export are separate runs";
+    } else if (!o.EchoTest.empty() || o.Scan || o.Report || o.WebServer || profile || o.Json) {
+      o.Error = std::string(name) + " is a run of its own, not with --echo-test, --scan, --report, --web-server, " +
+                "--json or PROFILE:";
+    }
+    o.Headless = true;
+  }
   return o;
 }
 
@@ -245,6 +262,15 @@ std::string UsageText() {
          "                       or the report cannot be written. With either:\n"
          "    --include-graphics 0|1|2  the single-test pages in the report for this run:\n"
          "                          none, the tests not passed, all (default: the setting)\n"
+         "  --db-status          the export to the shared PostgreSQL server: whether it is on,\n"
+         "                       the server and station, the connection, the outbox's length\n"
+         "                       and the last error. Exit code 0 when the server answers (or\n"
+         "                       the export is off), 3 when it does not.\n"
+         "  --db-export RESULTS.CSV  the records of saved results (loaded as \"Load Results\"\n"
+         "                       loads them) into the outbox, then delivered to the shared\n"
+         "                       server (waits up to 60 s). Exit code 0 when all were\n"
+         "                       delivered, 3 when the file cannot be read or the export is\n"
+         "                       off, 4 when records wait in the outbox for a later run.\n"
          "  --help               this text\n"
          "  --version            the program's version\n"
          "\n"

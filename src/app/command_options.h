@@ -41,6 +41,10 @@ struct CommandOptions {
   // port or on N for this run.
   bool WebServer = false;
   int WebServerPort = 0;
+  // --db-status: the state of the export to the shared PostgreSQL server; --db-export
+  // RESULTS.CSV: the records of saved results delivered to it. Runs of their own.
+  bool DbStatus = false;
+  std::string DbExportCsv;
   std::vector<std::string> Params;  // the system's start parameters, in order
   std::string Error;                // a malformed option
 };

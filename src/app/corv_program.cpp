@@ -60,6 +60,7 @@ CorvProgram::~CorvProgram() {
   // The alarms before the single tests and results they read; the mail's worker and the
   // sound's end with them.
   if (alarms_) {
+    if (conf_) conf_->OnSettingsApplied = nullptr;
     log_.SetAlarmSound(nullptr);
     if (confPorts_) confPorts_->Program.SetAlarms(nullptr, nullptr);
     alarms_.reset();
@@ -144,10 +145,11 @@ void CorvProgram::CreateWindows() {
   // The results database, the alarm mail and the alarm sound: the runner exports and
   // mails through them, the configuration window tries them, the log sounds the alarm.
   alarmsSettingsFile_ = std::make_unique<TProgramSettingsFile>(Settings());
-  alarms_ = std::make_unique<TCorvAlarms>(services_, *conf_, networkConfig_->LocalNetwork, folders_.ReportDir,
-                                          *alarmsSettingsFile_, results_->Window(), singleTests_->Runner,
-                                          folders_.ProgramDir + "ALARM.WAV");
+  alarms_ = std::make_unique<TCorvAlarms>(
+      services_, *conf_, networkConfig_->LocalNetwork, folders_.ReportDir, *alarmsSettingsFile_, results_->Window(),
+      singleTests_->Runner, folders_.ProgramDir + "ALARM.WAV", folders_.ProgramDir + TPgOutbox::kFileName);
   log_.SetAlarmSound(&alarms_->Sound);
+  conf_->OnSettingsApplied = [this] { alarms_->Pg.Apply(); };
 
   confPorts_ = std::make_unique<TCorvConfPorts>(log_, *testTypeEdit_, *graphs_, &results_->Window(), services_.browser,
                                                 desktop_);
@@ -480,6 +482,10 @@ void CorvProgram::TimerStartEchoTimer() {
   } else {
     LogMessage(TLogEntryType::Prg_Warning, "", "Echo only mode is not available: there is no receiver.");
   }
+}
+
+TPgExport& CorvProgram::DatabaseExport() {
+  return alarms_->Pg;
 }
 
 void CorvProgram::FormClose() {

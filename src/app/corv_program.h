@@ -57,6 +57,7 @@ class TCorvScannerNetwork;
 class TCorvScannerProgram;
 class TCorvResults;
 class TCorvAlarms;
+class TPgExport;
 class TCorvWebServer;
 class TFormWebServer;
 class TProgramSettingsFile;
@@ -152,6 +153,8 @@ class CorvProgram {
   const ProgramFolders& Folders() const { return folders_; }
   // The dialogs of this run (headless: answered by their defaults into the log).
   Dialogs& ProgramDialogs() { return services_.dialogs; }
+  // The export to the shared PostgreSQL server (its outbox and sender).
+  TPgExport& DatabaseExport();
 
   static constexpr const char* kStartLine = "Program (V 3.14 26.01.2006) started.";
 

@@ -56,19 +56,26 @@ TReportOutcome WriteReportOfResults(CorvProgram& program, int includeGraphics) {
   return outcome;
 }
 
-TReportOutcome WriteReportOfResultsFile(CorvProgram& program, const std::string& csvPath, int includeGraphics) {
+std::string LoadResultsFile(CorvProgram& program, const std::string& csvPath) {
   std::error_code ec;
   const std::string path = std::filesystem::absolute(csvPath, ec).lexically_normal().string();
   if (ec || !std::filesystem::is_regular_file(path, ec)) {
-    return {{}, "the results file \"" + csvPath + "\" does not exist"};
+    return "the results file \"" + csvPath + "\" does not exist";
   }
   TFormProfileResults& results = program.ResultsForm();
   KeptMessages messages(program.ProgramDialogs());
   if (!results.Files.LoadResults(path, messages)) {
     std::string why = messages.Texts.empty() ? std::string("it is not a results file") : OneLine(messages.Texts.back());
-    return {{}, "the results file \"" + csvPath + "\" cannot be loaded: " + why};
+    return "the results file \"" + csvPath + "\" cannot be loaded: " + why;
   }
   results.Refresh();
+  return {};
+}
+
+TReportOutcome WriteReportOfResultsFile(CorvProgram& program, const std::string& csvPath, int includeGraphics) {
+  if (std::string error = LoadResultsFile(program, csvPath); !error.empty()) return {{}, error};
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(csvPath, ec).lexically_normal().string();
   TFormReportConfig& report = program.ReportConfigForm();
   report.SetResultsFolder(FolderPart(path));
   TReportOutcome outcome = WriteReportOfResults(program, includeGraphics);

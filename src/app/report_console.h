@@ -21,9 +21,12 @@ struct TReportOutcome {
 // 0, 1 or 2 for this report; -1: the report window's setting.
 TReportOutcome WriteReportOfResults(CorvProgram& program, int includeGraphics);
 
-// Loads a saved results file (its CSV and INI side file) as "Load Results" does and
-// writes the report into the file's folder, where the pages its client cells link to
-// lie. A missing or damaged file leaves the table as it was and writes nothing.
+// Loads a saved results file (its CSV and INI side file) into the results window as
+// "Load Results" does; the reason when it cannot (the table then stays as it was).
+std::string LoadResultsFile(CorvProgram& program, const std::string& csvPath);
+
+// Loads a saved results file as LoadResultsFile does and writes the report into the file's folder, where the pages its
+// client cells link to lie. A missing or damaged file leaves the table as it was and writes nothing.
 TReportOutcome WriteReportOfResultsFile(CorvProgram& program, const std::string& csvPath, int includeGraphics);
 
 // The line that tells where the report lies.

@@ -12,6 +12,7 @@
 #include "common/help.h"
 #include "common/spawn_detached.h"
 #include "common/text.h"
+#include "config/pg_sender.h"
 
 namespace corv {
 
@@ -116,6 +117,13 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
       BtnStartZentrova(*this, "BtnStartZentrova", "Start Zentrova"),
       BtnViewZentrovaRoot(*this, "BtnViewZentrovaRoot", "View Reports"),
       BtnDeleteSQLDatabase(*this, "BtnDeleteSQLDatabase", "Delete File"),
+      CheckBoxExportToPostgreSQL(*this, "CheckBoxExportToPostgreSQL", "Export to PostgreSQL", false),
+      EditPostgreSQLConnectionString(*this, "EditPostgreSQLConnectionString"),
+      EditPostgreSQLPassword(*this, "EditPostgreSQLPassword"),
+      EditPostgreSQLStationName(*this, "EditPostgreSQLStationName"),
+      LblPostgreSQLState(*this, "LblPostgreSQLState", "Connection: off"),
+      LblPostgreSQLOutbox(*this, "LblPostgreSQLOutbox", "Outbox: 0 records"),
+      LblPostgreSQLError(*this, "LblPostgreSQLError", "Last error: none"),
       SpinEditMaxEchoDelay(*this, "SpinEditMaxEchoDelay", 50, 1, 1000, 10),
       CheckBoxAlarmSendEmail(*this, "CheckBoxAlarmSendEmail", "Send Email in case of negative test result(s)", false),
       RadioGroupAlarmEmailMode(*this, "RadioGroupAlarmEmailMode", "",
@@ -166,7 +174,9 @@ TFormConf::TFormConf(const Services& services, TSettings& settings, const Progra
       BtnHelp(*this, "BtnHelp", "&Help"),
       services_(services),
       settings_(settings),
-      folders_(folders) {
+      folders_(folders),
+      mailPassword_(EditEMailPassword, "AlarmEMail", "EMailPassword", "e-mail password"),
+      databasePassword_(EditPostgreSQLPassword, "PostgreSQL", "Password", "PostgreSQL password") {
   DeclareStorage();
   SetHints();
   PrepareLoopbackMeasurementButtons();
@@ -209,6 +219,10 @@ void TFormConf::DeclareStorage() {
   LMDFileOpenLogSQLCommands.SetStorage("SQLite", "EditFileLogSQLCommands");
   CheckBoxLogCommandsToSDF.SetStorage("SQLite", "LogCommandsToSDF");
   LMDFileOpenLogCommandsToSDF.SetStorage("SQLite", "EditFileLogCommandsToSDF");
+  CheckBoxExportToPostgreSQL.SetStorage("PostgreSQL", "ExportToPostgreSQL");
+  EditPostgreSQLConnectionString.SetStorage("PostgreSQL", "ConnectionString");
+  // EditPostgreSQLPassword is written by AfterSave, protected.
+  EditPostgreSQLStationName.SetStorage("PostgreSQL", "StationName");
   SpinEditMaxEchoDelay.SetStorage("Echo", "MaxDelay");
   CheckBoxAlarmSendEmail.SetStorage("AlarmEMail", "AlarmSendEmail");
   RadioGroupAlarmEmailMode.SetStorage("AlarmEMail", "AlarmSendEmailMode");
@@ -488,24 +502,11 @@ void TFormConf::AfterLoad(const IniFile& ini, std::vector<std::string>& rejected
   LogCommandsToSDFFirstDataID = ini.ReadInteger("SQLite", "LogCommandsToSDFFirstDataID", LogCommandsToSDFFirstDataID);
   EditFirstID.SetText(std::to_string(LogCommandsToSDFFirstDataID));
 
-  // The password: a protected value is decrypted, a plain one taken as it is.
-  if (ini.ValueExists("AlarmEMail", "EMailPassword")) {
-    const std::string stored = ini.ReadString("AlarmEMail", "EMailPassword", "");
-    const PasswordStore::Result r = settings_.Passwords.Unprotect(stored);
-    if (r.Ok) {
-      EditEMailPassword.SetText(r.Value);
-      loadedPassword_ = r.Value;
-      storedPassword_ = PasswordStore::IsProtected(stored) ? stored : std::string();
-      passwordUnreadable_ = false;
-    } else {
-      // Kept as it stands in the file until a new password is typed.
-      EditEMailPassword.SetText("");
-      loadedPassword_.clear();
-      storedPassword_ = stored;
-      passwordUnreadable_ = true;
-      errors.push_back(r.Error);
-    }
-  }
+  mailPassword_.Load(ini, settings_.Passwords, errors);
+  databasePassword_.Load(ini, settings_.Passwords, errors);
+  // A password written into the connection string by hand moves to its own field (the
+  // next save keeps it protected).
+  MovePasswordOutOfConnectionString();
 
   // Side effects of the values just read.
   const int echo = SpinEditMaxEchoDelay.Value();
@@ -522,6 +523,7 @@ void TFormConf::Loaded() {
   FillDistributionGrid();
   if (OnDistributionChanged) OnDistributionChanged();
   PushLogSettings();
+  if (OnSettingsApplied) OnSettingsApplied();
 }
 
 void TFormConf::AfterSave(IniFile& ini, SettingsTarget target, std::vector<std::string>& errors) {
@@ -531,38 +533,16 @@ void TFormConf::AfterSave(IniFile& ini, SettingsTarget target, std::vector<std::
   ini.WriteString("SystemPerformance", "MaxDelayWithoutNetworkCardDate", LblMaxDelayWithoutNetworkCardDate.Caption());
   ini.WriteInteger("SQLite", "LogCommandsToSDFFirstDataID", LogCommandsToSDFFirstDataID);
 
-  const std::string& password = EditEMailPassword.Text();
-  if (target == SettingsTarget::Memory) {
-    cancelClasses_ = *settings_.Distribution;
-    // Cancel's picture of the settings stays in memory: the password as it stands.
-    if (!passwordUnreadable_ || !password.empty()) ini.WriteString("AlarmEMail", "EMailPassword", password);
-    return;
-  }
-  if (passwordUnreadable_ && password.empty()) {
-    ini.WriteString("AlarmEMail", "EMailPassword", storedPassword_);
-    return;
-  }
-  if (password == loadedPassword_ && !storedPassword_.empty()) {
-    ini.WriteString("AlarmEMail", "EMailPassword", storedPassword_);  // unchanged: no new nonce
-    return;
-  }
-  if (password.empty()) {
-    ini.WriteString("AlarmEMail", "EMailPassword", "");
-    loadedPassword_.clear();
-    storedPassword_.clear();
-    passwordUnreadable_ = false;
-    return;
-  }
-  const PasswordStore::Result r = settings_.Passwords.Protect(password);
-  if (!r.Ok) {
-    // Never written in clear: the file keeps what it had.
-    errors.push_back("The e-mail password was not saved: " + r.Error);
-    return;
-  }
-  ini.WriteString("AlarmEMail", "EMailPassword", r.Value);
-  loadedPassword_ = password;
-  storedPassword_ = r.Value;
-  passwordUnreadable_ = false;
+  if (target == SettingsTarget::Memory) cancelClasses_ = *settings_.Distribution;
+  mailPassword_.Save(ini, target, settings_.Passwords, errors);
+  databasePassword_.Save(ini, target, settings_.Passwords, errors);
+}
+
+void TFormConf::MovePasswordOutOfConnectionString() {
+  std::string without, password, error;
+  if (!SplitConnectionPassword(EditPostgreSQLConnectionString.Text(), without, password, error)) return;
+  EditPostgreSQLConnectionString.SetText(without);
+  if (EditPostgreSQLPassword.Text().empty()) EditPostgreSQLPassword.SetText(password);
 }
 
 ProgramLogSettings TFormConf::LogSettings() const {
@@ -602,6 +582,13 @@ bool TFormConf::CheckFolders() {
 
 void TFormConf::BtnOkClick() {
   if (!CheckFolders()) return;
+  std::string error;
+  if (!CheckConnectionString(EditPostgreSQLConnectionString.Text(), error)) {
+    services_.dialogs.Error("The PostgreSQL connection string is not valid: " + error);
+    return;
+  }
+  // The password never stays in the connection string, which the file keeps in clear.
+  MovePasswordOutOfConnectionString();
   const TSettings::Result r = settings_.SaveSettings();
   if (!r.Ok || !r.Errors.empty()) {
     // The window stays open so that nothing typed is lost.
@@ -611,6 +598,7 @@ void TFormConf::BtnOkClick() {
     if (!r.Ok) return;
   }
   PushLogSettings();
+  if (OnSettingsApplied) OnSettingsApplied();
   Hide();
 }
 

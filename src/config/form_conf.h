@@ -20,6 +20,7 @@
 #include "common/services.h"
 #include "config/color_chooser.h"
 #include "config/form_conf_ports.h"
+#include "config/password_setting.h"
 #include "config/program_folders.h"
 #include "config/settings.h"
 #include "results/program_log.h"
@@ -105,6 +106,14 @@ class TFormConf final : public Form {
   Button BtnStartZentrova;
   Button BtnViewZentrovaRoot;
   Button BtnDeleteSQLDatabase;
+  // The shared PostgreSQL server (section "PostgreSQL"); the password is kept protected.
+  CheckBox CheckBoxExportToPostgreSQL;
+  Edit EditPostgreSQLConnectionString;
+  Edit EditPostgreSQLPassword;
+  Edit EditPostgreSQLStationName;
+  Label LblPostgreSQLState;
+  Label LblPostgreSQLOutbox;
+  Label LblPostgreSQLError;
   // Page "Echo"
   SpinEdit SpinEditMaxEchoDelay;
   // Page "Alarms"
@@ -220,6 +229,10 @@ class TFormConf final : public Form {
   // Called when the classes' borders or colours changed (the view repaints).
   std::function<void()> OnDistributionChanged;
 
+  // Called after the settings were loaded, saved with OK or reverted with Cancel: the
+  // export to the shared server follows them.
+  std::function<void()> OnSettingsApplied;
+
   // Fills the distribution grid from the classes.
   void FillDistributionGrid();
 
@@ -249,6 +262,7 @@ class TFormConf final : public Form {
   void Loaded();
   void ShowMeasurement(uint16_t value, Label& valueLabel);
   void PushLogSettings();
+  void MovePasswordOutOfConnectionString();
   void ApplyPointsPerPage(const SpinEdit& spin, std::initializer_list<const char*> graphs);
   void EnableLinked();
 
@@ -261,11 +275,9 @@ class TFormConf final : public Form {
   TConfProgramPort* program_ = &none_;
   ColorChooser* colorChooser_ = nullptr;
   ConfPage page_ = ConfPage::NetworkTests;
-  // The password as read, and its stored form, so that an unchanged password is
-  // written back as it was (a stored value that could not be read stays as it is).
-  std::string loadedPassword_;
-  std::string storedPassword_;
-  bool passwordUnreadable_ = false;
+  // The two passwords, kept protected in the settings file.
+  TProtectedPasswordSetting mailPassword_;
+  TProtectedPasswordSetting databasePassword_;
   // The classes at the last load or save: Cancel starts from them, because the file
   // cannot say "no border" (a 0 there keeps the class as it is).
   TDistributionClasses cancelClasses_;

@@ -52,6 +52,20 @@ struct TTestRecord {
   std::array<std::string, kValues> Values;
 };
 
+// The record's columns in order, as the SQLite table names them, and whether each holds
+// a whole number (else text).
+struct TTestRecordColumn {
+  const char* Name;
+  bool Integer;
+};
+inline constexpr std::array<TTestRecordColumn, TTestRecord::kValues> kTestRecordColumns = {{
+    {"ID", false},         {"Direction", false},   {"Nebenstelle", false}, {"Grund", false},    {"TelAvgDelay", true},
+    {"TelMaxDelay", true}, {"TelAvGJitter", true}, {"TelMaxJitter", true}, {"TelLoss", true},   {"PbxAvgDelay", true},
+    {"PbxMaxDelay", true}, {"PbxAvGJitter", true}, {"PbxMaxJitter", true}, {"PbxLoss", true},   {"Atime", true},
+    {"Dauer", true},       {"Btime", true},        {"Dialed", false},      {"Takte", true},     {"Alert", true},
+    {"Source", false},     {"Dest", false},        {"GwId", false},        {"Transfer", false},
+}};
+
 // The table's statement, sent before every record (it fails harmlessly in the shell once
 // the table exists).
 inline constexpr std::string_view kCreateInnovaphoneTable =

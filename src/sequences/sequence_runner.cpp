@@ -736,7 +736,7 @@ void TSequenceRunner::WriteTestResults(const std::string& reason) {
   }
 
   if (ok > 0) {
-    if (conf.CheckBoxExportToSQLite.Checked()) {
+    if (conf.CheckBoxExportToSQLite.Checked() || conf.CheckBoxExportToPostgreSQL.Checked()) {
       TDatabaseTestRecord record;
       record.Client = r.GetResultCell(TResultRow::ClientAddress);
       record.Mode = r.GetResultCell(TResultRow::TestMode);

@@ -1,11 +1,13 @@
 // corv: the tester's entry point. Parses the command line, answers --help, --version
 // and malformed options, and hands over to the run kind asked for: the desktop
 // windows, the headless station, the test with echo or the address scan from the
-// command line, the report of saved results, the web server without windows. Each run kind builds the station
+// command line, the report of saved results, the web server without windows, the shared
+// database's state and export. Each run kind builds the station
 // (corv_station.h) that makes and wires everything else.
 #include <cstdio>
 
 #include "app/command_options.h"
+#include "app/main/database_run.h"
 #include "app/main/desktop_run.h"
 #include "app/main/echo_test_run.h"
 #include "app/main/headless_run.h"
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   if (options.Scan) return corv::RunScanCommand(argc, argv, options);
   if (!options.ReportCsv.empty()) return corv::RunReportCommand(argc, argv, options);
   if (options.WebServer) return corv::RunWebServerCommand(argc, argv, options);
+  if (options.DbStatus || !options.DbExportCsv.empty()) return corv::RunDatabaseCommand(argc, argv, options);
   if (options.Headless) return corv::RunHeadlessStation(argc, argv, options);
   return corv::RunDesktop(argc, argv, options);
 }

@@ -247,6 +247,27 @@ FormConfView::FormConfView(TFormConf& form, WindowPlacements* placements, QWidge
   AddRow(webserver, QString(),
          {Named<QPushButton>("BtnStartZentrova", webserver), Named<QPushButton>("BtnViewZentrovaRoot", webserver)});
   p->layout()->addWidget(webserver);
+  // The shared server of several stations, and how the delivery stands.
+  auto* shared = new QGroupBox(QStringLiteral("Shared PostgreSQL Server:"), p);
+  auto* sharedForm = new QFormLayout(shared);
+  sharedForm->addRow(Named<QCheckBox>("CheckBoxExportToPostgreSQL", shared));
+  auto* connection = Named<QLineEdit>("EditPostgreSQLConnectionString", shared);
+  connection->setMinimumWidth(360);
+  connection->setPlaceholderText(QStringLiteral("host=db.example port=5432 dbname=voip user=station"));
+  sharedForm->addRow(QStringLiteral("Connection string:"), connection);
+  auto* password = Named<QLineEdit>("EditPostgreSQLPassword", shared);
+  password->setEchoMode(QLineEdit::Password);
+  password->setPlaceholderText(QStringLiteral("empty: libpq's password file"));
+  sharedForm->addRow(QStringLiteral("Password:"), password);
+  auto* station = Named<QLineEdit>("EditPostgreSQLStationName", shared);
+  station->setPlaceholderText(QStringLiteral("empty: the host name"));
+  sharedForm->addRow(QStringLiteral("Station name:"), station);
+  for (const char* name : {"LblPostgreSQLState", "LblPostgreSQLOutbox", "LblPostgreSQLError"}) {
+    auto* label = Named<QLabel>(name, shared);
+    label->setWordWrap(true);
+    sharedForm->addRow(label);
+  }
+  p->layout()->addWidget(shared);
   static_cast<QVBoxLayout*>(p->layout())->addStretch();
 
   p = Page(pages_, QStringLiteral("Echo"));
