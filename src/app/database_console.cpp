@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "app/report_console.h"
 #include "config/form_network_config.h"
 #include "config/pg_export.h"
 #include "frames/eth_addr.h"
+#include "results/html_pages.h"
 
 namespace corv {
 
@@ -45,7 +45,9 @@ bool DatabaseRecordOfResultRow(const TResultTable& table, int row, TDatabaseTest
   if (!ParseDateTimeText(cell(TResultRow::StartTime), r.TestStart)) return false;
   // The planned end is not kept in the results: the test's real end stands for it.
   if (!ParseDateTimeText(cell(TResultRow::EndTime), r.TestEnd)) r.TestEnd = r.TestStart;
+  // A client with a page of its own is a link to it in the results: its text is the client.
   r.Client = cell(TResultRow::ClientAddress);
+  if (std::string link, text; ParseHtmlAnchor(r.Client, link, text)) r.Client = text;
   r.Mode = cell(TResultRow::TestMode);
   r.TestType = cell(TResultRow::TestTypeName);
   const std::string connections = cell(TResultRow::SimulConnections);
@@ -72,7 +74,6 @@ TDatabaseExportOutcome ExportResultsFileToDatabase(CorvProgram& program, const s
   if (!outcome.Error.empty()) return outcome;
   const TResultTable& table = program.ResultsForm().Table;
   const TLocalNetwork& network = program.NetworkConfigForm().LocalNetwork;
-  const int64_t utcBias = UtcBiasSeconds(LocalDateTimeFromEpoch(std::time(nullptr)));
   std::vector<TTestRecord> records;
   for (int row = 1; row <= table.TestRowCount(); ++row) {
     TDatabaseTestRecord test;
@@ -83,7 +84,9 @@ TDatabaseExportOutcome ExportResultsFileToDatabase(CorvProgram& program, const s
     // The station's address as the results file names it, where it is one.
     TIpAddress ownIp = network.OwnIp;
     if (TIpAddress named; TextToIp(table.Cell(TResultRow::StationAddress, row), named)) ownIp = named;
-    records.push_back(FillTestRecord(test, network.OwnMac, ownIp, utcBias));
+    // The time zone's bias as it was when the test ran, so that the record's id is the one
+    // a live export gave it.
+    records.push_back(FillTestRecord(test, network.OwnMac, ownIp, UtcBiasSeconds(test.TestStart)));
   }
   if (!records.empty() && !database.Export(records, outcome.Error)) return outcome;
   outcome.Queued = static_cast<int>(records.size());

@@ -123,7 +123,7 @@ const char* PgStateText(TPgState state) {
     case TPgState::Off: return "off";
     case TPgState::Starting: return "connecting";
     case TPgState::Connected: return "connected";
-    case TPgState::Unreachable: return "unreachable";
+    case TPgState::Unreachable: return "not connected";
   }
   return "";
 }
