@@ -31,6 +31,10 @@ packages=(
   dnsmasq-base socat samba samba-common-bin
   # the results database: Debian's SQLite shell runs each export's command file
   sqlite3
+  # the export to a shared PostgreSQL server (libpq) and its local outbox (SQLite)
+  libpq-dev libsqlite3-dev
+  # the PostgreSQL server the export tests start for themselves, from a temporary folder
+  postgresql
   # alarm mails (libcurl's SMTP with STARTTLS), the alarm sound (ALSA), and the SMTP
   # server the mail tests start on loopback
   libcurl4-openssl-dev libasound2-dev python3-aiosmtpd
@@ -64,4 +68,17 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
 if [[ " ${missing[*]} " == *" samba "* ]] && [ -d /run/systemd/system ]; then
   $SUDO systemctl disable --now smbd nmbd samba-ad-dc >/dev/null 2>&1 || true
   echo "install-deps: samba's servers (smbd, nmbd, samba-ad-dc) stopped and disabled; the lab starts its own nmbd"
+fi
+
+# postgresql's package makes a cluster of its own ("main", port 5432) and starts it. The
+# tests never use it (their servers run from temporary folders on ports chosen free), so
+# it would do no harm; a run that installed the package stops it (and, under systemd,
+# keeps it from starting at boot), as with samba above.
+if [[ " ${missing[*]} " == *" postgresql "* ]]; then
+  if [ -d /run/systemd/system ]; then
+    $SUDO systemctl disable --now postgresql >/dev/null 2>&1 || true
+  elif [ -x /etc/init.d/postgresql ]; then
+    $SUDO /etc/init.d/postgresql stop >/dev/null 2>&1 || true
+  fi
+  echo "install-deps: Debian's own PostgreSQL cluster (port 5432) stopped; the tests start servers of their own"
 fi
