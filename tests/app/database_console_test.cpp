@@ -36,9 +36,8 @@ class DatabaseConsoleTest : public SequencePagesTest {
   // the connection string by hand.
   void WriteSettings(bool enabled) {
     WriteFile(folders_.ConfigDir + "CORV.INI",
-              std::string("[PostgreSQL]\r\nExportToPostgreSQL=") + (enabled ? "1" : "0") +
-                  "\r\nConnectionString=" + server_.ConnectionString() +
-                  " password='station\\'s secret'\r\nStationName=Site 'B'; --\r\n");
+              std::string("[PostgreSQL]\r\nExportToPostgreSQL=") + (enabled ? "1" : "0") + "\r\nConnectionString=" +
+                  server_.ConnectionString() + " password='station\\'s secret'\r\nStationName=Site 'B'; --\r\n");
   }
 
   Rows Query(const std::string& sql) {
@@ -93,8 +92,8 @@ TEST_F(DatabaseConsoleTest, ASequenceExportsItsAnsweredTestAndItsSavedResultsAdd
   // Saved with OK: the password left the connection string and is kept protected.
   Settings().Passwords = PasswordStore(TempPath("keys/"));
   program_->ConfForm().BtnOkClick();
-  IniFile ini;
-  ASSERT_TRUE(ini.Load(folders_.ConfigDir + "CORV.INI"));
+  IniFile ini(folders_.ConfigDir + "CORV.INI");
+  ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.ReadString("PostgreSQL", "ConnectionString", "").find("secret"), std::string::npos);
   EXPECT_EQ(ini.ReadString("PostgreSQL", "Password", "").rfind(PasswordStore::kProtectedMark, 0), 0u);
   EXPECT_EQ(ReadFile(folders_.ConfigDir + "CORV.INI").find("secret"), std::string::npos);

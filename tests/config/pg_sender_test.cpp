@@ -183,9 +183,10 @@ TEST_F(PgSenderTest, ATableOfAnotherShapeIsReportedAndNothingIsLost) {
   StartServer();
   Rows ignored;
   std::string error;
-  ASSERT_TRUE(server_.Query("CREATE TABLE corv_test_records (id integer PRIMARY KEY); GRANT ALL ON "
-                            "corv_test_records TO corv",
-                            ignored, error))
+  ASSERT_TRUE(
+      server_.Query("CREATE TABLE corv_test_records (id integer PRIMARY KEY); GRANT ALL ON "
+                    "corv_test_records TO corv",
+                    ignored, error))
       << error;
   const TPgSender::Options o = Options("st");
   Queue(o.OutboxPath, "st", {Record("id1")});
