@@ -43,7 +43,8 @@ packages=(
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # the programs at run time
-  libqt6widgets6 libqt6printsupport6 libpcap0.8 libssl3 xdg-utils libcurl4 libasound2 libmicrohttpd12
+  libqt6widgets6 libqt6printsupport6 libpcap0.8 libssl3 xdg-utils libcurl4 libasound2 libmicrohttpd12 libpq5
+  libsqlite3-0
 )
 
 missing=()
