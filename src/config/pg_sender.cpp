@@ -1,11 +1,15 @@
 #include "config/pg_sender.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 
 #include "common/text.h"
 
@@ -137,9 +141,48 @@ bool TPgConnection::Connected() const {
 }
 
 void TPgConnection::Close() {
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    socket_ = -1;
+  }
   if (conn_ != nullptr) PQfinish(conn_);
   conn_ = nullptr;
   tableReady_ = false;
+}
+
+void TPgConnection::Interrupt() {
+  interrupted_ = true;
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  // A call waiting for the server returns at once with the connection lost.
+  if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+}
+
+bool TPgConnection::Poll(int timeLimitSeconds, std::string& error) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  for (;;) {
+    if (state == PGRES_POLLING_OK) return true;
+    if (state == PGRES_POLLING_FAILED) {
+      error = OneLine(PQerrorMessage(conn_));
+      return false;
+    }
+    // Checked in slices, so that the program's end need not wait for a server that
+    // does not answer.
+    for (;;) {
+      if (interrupted_) {
+        error = "The connection was broken off.";
+        return false;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        error = "The server did not answer within " + std::to_string(timeLimitSeconds) + " s.";
+        return false;
+      }
+      pollfd p{PQsocket(conn_), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+      const int n = ::poll(&p, 1, 100);
+      if (n > 0 || (n < 0 && errno != EINTR)) break;
+    }
+    state = PQconnectPoll(conn_);
+  }
 }
 
 bool TPgConnection::Run(const char* sql, std::string& error) {
@@ -159,30 +202,44 @@ bool TPgConnection::Connect(std::string& error) {
       error = "The connection string is not valid: " + error;
       return false;
     }
-    bool hasTimeout = false;
+    // The connection's time limit: the string's own, else 10 s.
+    int timeLimit = 10;
+    bool userTimeout = false;
     for (const PQconninfoOption* o = parsed.options; o->keyword != nullptr; ++o) {
-      if (o->val != nullptr && std::string(o->keyword) == "connect_timeout") hasTimeout = true;
+      if (o->val == nullptr) continue;
+      const std::string key = o->keyword;
+      if (key == "connect_timeout") timeLimit = std::clamp(std::atoi(o->val), 2, 3600);
+      if (key == "tcp_user_timeout") userTimeout = true;
     }
     // The string comes first ("dbname" is read as a whole connection string); what
-    // follows adds to it: the password kept apart, a time limit when it sets none.
+    // follows adds to it: the password kept apart, and a bound on how long data sent
+    // may stay unacknowledged (a server cut off mid-transaction) when it sets none.
     std::vector<const char*> keys = {"dbname", "application_name"};
     std::vector<const char*> values = {settings_.ConnectionString.c_str(), "corv"};
     if (!settings_.Password.empty()) {
       keys.push_back("password");
       values.push_back(settings_.Password.c_str());
     }
-    if (!hasTimeout) {
-      keys.push_back("connect_timeout");
-      values.push_back("10");
+    if (!userTimeout) {
+      keys.push_back("tcp_user_timeout");
+      values.push_back("30000");
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
-      error = conn_ != nullptr ? OneLine(PQerrorMessage(conn_)) : std::string("out of memory");
+    conn_ = PQconnectStartParams(keys.data(), values.data(), 1);
+    if (conn_ == nullptr || PQstatus(conn_) == CONNECTION_BAD || !Poll(timeLimit, error)) {
+      if (conn_ == nullptr) {
+        error = "out of memory";
+      } else if (PQstatus(conn_) == CONNECTION_BAD && error.empty()) {
+        error = OneLine(PQerrorMessage(conn_));
+      }
       Close();
       return false;
     }
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    socket_ = PQsocket(conn_);
+    // Interrupted while it connected: the first wait for the server ends at once.
+    if (interrupted_) ::shutdown(socket_, SHUT_RDWR);
   }
   if (tableReady_) return true;
   // Two stations that meet a server without the table create it one after the other.
@@ -245,6 +302,7 @@ TPgSender::~TPgSender() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
+    if (active_ != nullptr) active_->Interrupt();
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
@@ -326,9 +384,28 @@ bool TPgSender::Round(TPgOutbox& outbox, TPgConnection& connection) {
 void TPgSender::Work() {
   TPgOutbox outbox(options_.OutboxPath);
   TPgConnection connection(options_.Settings);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_) return;
+    active_ = &connection;
+  }
+  // The connection ends with this function; the destructor must not reach it after.
+  struct Leave {
+    TPgSender& sender;
+    ~Leave() {
+      std::lock_guard<std::mutex> lock(sender.mutex_);
+      sender.active_ = nullptr;
+    }
+  } leave{*this};
   uint32_t backoffMs = 0;  // 0 while the last try succeeded
-  // Connect once at start so that the state shows whether the server is there.
+  // What waits, and whether the server is there, are shown from the start.
   std::string error;
+  const std::optional<int64_t> waiting = outbox.Count(error);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_.OutboxLength = waiting.value_or(-1);
+    if (!waiting) status_.LastError = error;
+  }
   bool ok = connection.Connect(error);
   if (!ok) SetFailure(TPgState::Unreachable, error);
   bool more = ok;

@@ -65,8 +65,12 @@ class TPgConnection {
   TPgConnection(const TPgConnection&) = delete;
   TPgConnection& operator=(const TPgConnection&) = delete;
 
-  // Connects (when not connected) and makes the table when it is missing.
+  // Connects (when not connected) and makes the table when it is missing. The connection
+  // gives up after the string's connect_timeout (default 10 s).
   bool Connect(std::string& error);
+  // Any thread: breaks off what the connection waits for (a connection being made, an
+  // answer of the server); the call returns with an error and later ones fail at once.
+  void Interrupt();
   bool Connected() const;
   void Close();
   // Stores the records in one transaction; true once the server committed them.
@@ -74,10 +78,16 @@ class TPgConnection {
 
  private:
   bool Run(const char* sql, std::string& error);
+  // Drives a connection being made until it is made, fails, the time limit passes or it
+  // is interrupted.
+  bool Poll(int timeLimitSeconds, std::string& error);
 
   TPgSettings settings_;
   ::pg_conn* conn_ = nullptr;
   bool tableReady_ = false;
+  std::atomic<bool> interrupted_{false};
+  std::mutex socketMutex_;
+  int socket_ = -1;  // the connection's socket once made, for Interrupt
 };
 
 class TPgSender {
@@ -92,7 +102,8 @@ class TPgSender {
     uint32_t IdlePollMs = 2000;
   };
   explicit TPgSender(Options options);
-  // Stops the thread; a transaction under way is broken off (its records stay queued).
+  // Stops the thread at once: a connection being made or a transaction under way is
+  // broken off (its records stay queued).
   ~TPgSender();
   TPgSender(const TPgSender&) = delete;
   TPgSender& operator=(const TPgSender&) = delete;
@@ -119,6 +130,7 @@ class TPgSender {
   // Delivery rounds begun and finished, for Drain.
   uint64_t roundsStarted_ = 0;
   uint64_t roundsDone_ = 0;
+  TPgConnection* active_ = nullptr;  // the worker's connection, for the destructor
   bool woken_ = false;
   bool retryNow_ = false;
   bool stop_ = false;

@@ -6,9 +6,14 @@
 // shape is reported and nothing is lost.
 #include "config/pg_sender.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +200,56 @@ TEST_F(PgSenderTest, ATableOfAnotherShapeIsReportedAndNothingIsLost) {
   const TPgStatus s = WaitForState(sender, TPgState::Unreachable);
   EXPECT_NE(s.LastError.find("corv_test_records"), std::string::npos) << s.LastError;
   EXPECT_FALSE(sender.Drain(300));
+  TPgOutbox outbox(o.OutboxPath);
+  EXPECT_EQ(outbox.Count(error), 1);
+}
+
+// A "server" that takes connections into its queue and never says a word.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+      port_ = ntohs(a.sin_port);
+    }
+  }
+  ~SilentListener() { ::close(fd_); }
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(PgSenderTest, AServerThatNeverAnswersHoldsNeitherTheSenderNorItsEnd) {
+  SilentListener silent;
+  ASSERT_NE(silent.Port(), 0);
+  TPgSender::Options o = Options("st");
+  o.Settings.ConnectionString =
+      "host=127.0.0.1 port=" + std::to_string(silent.Port()) + " dbname=corv connect_timeout=2";
+  Queue(o.OutboxPath, "st", {Record("id1")});
+  {
+    TPgSender sender(o);
+    sender.Start();
+    const TPgStatus s = WaitForState(sender, TPgState::Unreachable);
+    EXPECT_NE(s.LastError.find("did not answer within 2 s"), std::string::npos) << s.LastError;
+    EXPECT_EQ(s.OutboxLength, 1);
+  }
+  // Ended while it waits for the server (which would allow it a minute): it does not wait.
+  o.Settings.ConnectionString =
+      "host=127.0.0.1 port=" + std::to_string(silent.Port()) + " dbname=corv connect_timeout=60";
+  auto sender = std::make_unique<TPgSender>(o);
+  sender->Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto before = std::chrono::steady_clock::now();
+  sender.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+  std::string error;
   TPgOutbox outbox(o.OutboxPath);
   EXPECT_EQ(outbox.Count(error), 1);
 }
