@@ -236,6 +236,10 @@ bool TPgConnection::Connect(std::string& error) {
       Close();
       return false;
     }
+    // The server's notices ("relation ... already exists, skipping") are no news to anyone:
+    // libpq would print them on standard error.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     std::lock_guard<std::mutex> lock(socketMutex_);
     socket_ = PQsocket(conn_);
     // Interrupted while it connected: the first wait for the server ends at once.
