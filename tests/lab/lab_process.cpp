@@ -96,12 +96,22 @@ int TLabProcess::Stop(int graceMs) {
 
 bool StartMirrix(TLabProcess& mirrix, const std::string& ns, const std::string& programDir, uint16_t port,
                  int dropPercentage, const std::string& outputFile, std::string& error) {
+  TMirrixSettings settings;
+  settings.DropPercentage = dropPercentage;
+  return StartMirrix(mirrix, ns, programDir, port, settings, outputFile, error);
+}
+
+bool StartMirrix(TLabProcess& mirrix, const std::string& ns, const std::string& programDir, uint16_t port,
+                 const TMirrixSettings& settings, const std::string& outputFile, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(programDir, ec);
   {
     std::ofstream ini(programDir + "/MIRRIX.INI", std::ios::binary | std::ios::trunc);
     ini << "[FormCorvameterMirrix_Main]\r\nSpinEditUDPPort=" << port
-        << "\r\nSpinEditDropPacketsPercentage=" << dropPercentage << "\r\nSpinEditMaxEchoDelay=0\r\n";
+        << "\r\nSpinEditDropPacketsPercentage=" << settings.DropPercentage
+        << "\r\nSpinEditPercentageOfDelayedPackets=" << settings.DelayedPercentage
+        << "\r\nSpinEditMinEchoDelay=" << settings.MinDelayMs << "\r\nSpinEditMaxEchoDelay=" << settings.MaxDelayMs
+        << "\r\n";
     if (!ini) {
       error = "cannot write " + programDir + "/MIRRIX.INI";
       return false;

@@ -37,10 +37,21 @@ class TLabProcess {
   int status_ = -1;
 };
 
+// What mirrix is told in its settings file besides the port: its drop and delay fields.
+struct TMirrixSettings {
+  int DropPercentage = 0;
+  int DelayedPercentage = 50;
+  int MinDelayMs = 0;
+  int MaxDelayMs = 0;  // 0: no datagram is held back
+};
+
 // Starts mirrix (headless, "GO") in namespace ns with its program folder programDir,
 // echoing on the UDP port and dropping dropPercentage % of the datagrams, and waits (at
 // most 10 s) until the port is open there. False with the reason in error.
 bool StartMirrix(TLabProcess& mirrix, const std::string& ns, const std::string& programDir, uint16_t port,
                  int dropPercentage, const std::string& outputFile, std::string& error);
+// The same with dropping and delaying as settings says.
+bool StartMirrix(TLabProcess& mirrix, const std::string& ns, const std::string& programDir, uint16_t port,
+                 const TMirrixSettings& settings, const std::string& outputFile, std::string& error);
 
 }  // namespace corv::lab
