@@ -165,6 +165,18 @@ TPgSender::Options SenderOptions(const PgTestServer& server, const std::string& 
   return o;
 }
 
+// A round's end: the outbox emptied, then every record on the server once.
+bool Finished(PgTestServer& server, const char* round, const std::string& station, int count, bool empty,
+              const TPgStatus& status) {
+  if (!empty) {
+    std::fprintf(stderr, "%s: the outbox was not empty after %u s (%lld left, %llu delivered): %s\n", round,
+                 kDrainTimeoutMs / 1000, static_cast<long long>(status.OutboxLength),
+                 static_cast<unsigned long long>(status.Delivered), status.LastError.c_str());
+    return false;
+  }
+  return CheckServer(server, station, count);
+}
+
 RoundResult Online(PgTestServer& server, const std::string& folder, int count, std::size_t batch) {
   RoundResult result;
   const std::string station = "bench-online";
@@ -177,13 +189,7 @@ RoundResult Online(PgTestServer& server, const std::string& folder, int count, s
   const bool drained = sender.Drain(kDrainTimeoutMs);
   result.DeliverySeconds = SecondsSince(start);
   const TPgStatus status = sender.Status();
-  if (!drained) {
-    std::fprintf(stderr, "online: the outbox was not empty after %u s (%lld left, %llu delivered): %s\n",
-                 kDrainTimeoutMs / 1000, static_cast<long long>(status.OutboxLength),
-                 static_cast<unsigned long long>(status.Delivered), status.LastError.c_str());
-    return result;
-  }
-  result.Ok = CheckServer(server, station, count);
+  result.Ok = Finished(server, "online", station, count, drained, status);
   return result;
 }
 
@@ -234,13 +240,7 @@ RoundResult OfflineFirst(PgTestServer& server, const std::string& folder, int co
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.DeliverySeconds = SecondsSince(start);
-  if (status.OutboxLength != 0) {
-    std::fprintf(stderr, "offline: the outbox was not empty after %u s (%lld left, %llu delivered): %s\n",
-                 kDrainTimeoutMs / 1000, static_cast<long long>(status.OutboxLength),
-                 static_cast<unsigned long long>(status.Delivered), status.LastError.c_str());
-    return result;
-  }
-  result.Ok = CheckServer(server, station, count);
+  result.Ok = Finished(server, "offline", station, count, status.OutboxLength == 0, status);
   return result;
 }
 

@@ -120,6 +120,17 @@ class PgExportLab : public corv::testing::ServicesTest {
     if (!in.Ok() || !server_.Query(sql, rows, error)) ADD_FAILURE() << "query failed: " << error;
     return rows;
   }
+  // Whether the server holds a record (at most 30 s).
+  bool WaitForFirstRecord() {
+    return WaitUntil(
+        [&] {
+          Rows rows;
+          std::string error;
+          TNetnsScope in(lab_->C().Namespace);
+          return server_.Query("SELECT count(*) FROM corv_test_records", rows, error) && rows[0][0] != "0";
+        },
+        30000);
+  }
   int64_t OutboxLength(const std::string& dir) {
     TPgOutbox outbox(dir + "/" + TPgOutbox::kFileName);
     std::string error;
@@ -155,14 +166,7 @@ TEST_F(PgExportLab, TheOutboxFillsWhileTheServerIsAwayAndEmptiesWhenItReturns) {
   const std::string seq = WriteSequence(s, lab_->B().Ip, 4);
   ASSERT_TRUE(StartCorv(runS_, lab_->S(), s, {"PROFILE:" + seq}));
   // The first record arrives, then the server goes away for the rest of the sequence.
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        Rows rows;
-        std::string error;
-        TNetnsScope in(lab_->C().Namespace);
-        return server_.Query("SELECT count(*) FROM corv_test_records", rows, error) && rows[0][0] != "0";
-      },
-      30000));
+  ASSERT_TRUE(WaitForFirstRecord());
   ASSERT_TRUE(server_.Stop()) << server_.Error();
   const TRunResult run = Finish(runS_, s, 90000);
   ASSERT_EQ(run.Status, 0) << run.Out;
@@ -198,14 +202,7 @@ TEST_F(PgExportLab, KillingAStationWhileItDeliversLosesAndDuplicatesNothing) {
   }
   // A station run that delivers the backlog, killed once part of it has arrived.
   ASSERT_TRUE(StartCorv(runS_, lab_->S(), s, {"--db-status"}));
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        Rows rows;
-        std::string error;
-        TNetnsScope in(lab_->C().Namespace);
-        return server_.Query("SELECT count(*) FROM corv_test_records", rows, error) && rows[0][0] != "0";
-      },
-      30000));
+  ASSERT_TRUE(WaitForFirstRecord());
   runS_.Signal(SIGKILL);
   runS_.Stop();
   const std::string arrived = Query("SELECT count(*) FROM corv_test_records")[0][0];
