@@ -202,13 +202,17 @@ bool TPgConnection::Connect(std::string& error) {
       error = "The connection string is not valid: " + error;
       return false;
     }
-    // The connection's time limit: the string's own, else 10 s.
+    // The connection's time limit: the string's own (0, libpq's "no limit", is an hour
+    // here), else 10 s.
     int timeLimit = 10;
     bool userTimeout = false;
     for (const PQconninfoOption* o = parsed.options; o->keyword != nullptr; ++o) {
       if (o->val == nullptr) continue;
       const std::string key = o->keyword;
-      if (key == "connect_timeout") timeLimit = std::clamp(std::atoi(o->val), 2, 3600);
+      if (key == "connect_timeout") {
+        const int seconds = std::atoi(o->val);
+        timeLimit = seconds <= 0 ? 3600 : std::clamp(seconds, 2, 3600);
+      }
       if (key == "tcp_user_timeout") userTimeout = true;
     }
     // The string comes first ("dbname" is read as a whole connection string); what
@@ -246,10 +250,16 @@ bool TPgConnection::Connect(std::string& error) {
     if (interrupted_) ::shutdown(socket_, SHUT_RDWR);
   }
   if (tableReady_) return true;
+  // A table made by the server's keeper is taken as it is: a station that may only insert
+  // would not get through a CREATE, not even one that finds the table there.
+  PGresult* found = PQexec(conn_, "SELECT to_regclass('corv_test_records') IS NOT NULL");
+  const bool exists =
+      PQresultStatus(found) == PGRES_TUPLES_OK && PQntuples(found) == 1 && std::string(PQgetvalue(found, 0, 0)) == "t";
+  PQclear(found);
   // Two stations that meet a server without the table create it one after the other.
   const std::string create = TableSql();
-  if (!Run("BEGIN", error) || !Run("SELECT pg_advisory_xact_lock(hashtext('corv_test_records'))", error) ||
-      !Run(create.c_str(), error) || !Run("COMMIT", error)) {
+  if (!exists && (!Run("BEGIN", error) || !Run("SELECT pg_advisory_xact_lock(hashtext('corv_test_records'))", error) ||
+                  !Run(create.c_str(), error) || !Run("COMMIT", error))) {
     error = "The table corv_test_records cannot be made: " + error;
     Close();
     return false;

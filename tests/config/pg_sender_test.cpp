@@ -204,6 +204,30 @@ TEST_F(PgSenderTest, ATableOfAnotherShapeIsReportedAndNothingIsLost) {
   EXPECT_EQ(outbox.Count(error), 1);
 }
 
+TEST_F(PgSenderTest, AStationThatMayOnlyInsertUsesTheTableItFinds) {
+  StartServer();
+  TPgSender::Options o = Options("st");
+  Queue(o.OutboxPath, "st", {Record("id1")});
+  {
+    TPgSender first(o);
+    first.Start();
+    ASSERT_TRUE(first.Drain(20000)) << first.Status().LastError;
+  }
+  // The keeper takes the table and the schema; the station may only insert.
+  Rows ignored;
+  std::string error;
+  ASSERT_TRUE(
+      server_.Query("ALTER TABLE corv_test_records OWNER TO postgres; ALTER SCHEMA public OWNER TO postgres; "
+                    "GRANT SELECT, INSERT ON corv_test_records TO corv",
+                    ignored, error))
+      << error;
+  Queue(o.OutboxPath, "st", {Record("id2")});
+  TPgSender second(o);
+  second.Start();
+  ASSERT_TRUE(second.Drain(20000)) << second.Status().LastError;
+  EXPECT_EQ(Query("SELECT count(*) FROM corv_test_records")[0][0], "2");
+}
+
 // A "server" that takes connections into its queue and never says a word.
 class SilentListener {
  public:
