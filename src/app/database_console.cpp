@@ -1,50 +1,30 @@
 #include "app/database_console.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <optional>
 
 #include "app/report_console.h"
 #include "config/form_network_config.h"
 #include "config/pg_export.h"
 #include "frames/eth_addr.h"
 #include "results/html_pages.h"
+#include "results/result_files.h"
 
 namespace corv {
 
-namespace {
-
-// A whole number of a cell; 0 for an empty or unreadable one (as the runner's figures
-// are 0 where a test measured nothing).
-uint32_t CellNumber(const std::string& text) {
-  char* end = nullptr;
-  const unsigned long n = std::strtoul(text.c_str(), &end, 10);
-  return end != text.c_str() ? static_cast<uint32_t>(n) : 0;
-}
-
-}  // namespace
-
-bool ParseDateTimeText(const std::string& text, LocalDateTime& value) {
-  LocalDateTime t;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%2d.%2d.%4d %2d:%2d:%2d%c", &t.Day, &t.Month, &t.Year, &t.Hour, &t.Minute, &t.Second,
-                  &tail) != 6) {
-    return false;
-  }
-  if (t.Month < 1 || t.Month > 12 || t.Day < 1 || t.Day > 31 || t.Hour > 23 || t.Minute > 59 || t.Second > 59 ||
-      t.Year < 1970) {
-    return false;
-  }
-  value = NormalizeDateTime(t);
-  return value.Day == t.Day;  // 31.02. is no date
-}
-
 bool DatabaseRecordOfResultRow(const TResultTable& table, int row, TDatabaseTestRecord& record) {
   const auto cell = [&](int column) { return table.Cell(column, row); };
-  if (CellNumber(cell(TResultRow::FramesOk)) == 0) return false;
+  // A figure of a cell as the table reads it (0 for an empty one), in whole units.
+  const auto number = [&](int column) {
+    return static_cast<uint32_t>(std::clamp(table.ParseResultNumber(cell(column)), 0.0, 4294967295.0));
+  };
+  if (number(TResultRow::FramesOk) == 0) return false;
+  const std::optional<LocalDateTime> start = ParseDateTimeText(cell(TResultRow::StartTime));
+  if (!start) return false;
   TDatabaseTestRecord r;
-  if (!ParseDateTimeText(cell(TResultRow::StartTime), r.TestStart)) return false;
+  r.TestStart = *start;
   // The planned end is not kept in the results: the test's real end stands for it.
-  if (!ParseDateTimeText(cell(TResultRow::EndTime), r.TestEnd)) r.TestEnd = r.TestStart;
+  r.TestEnd = ParseDateTimeText(cell(TResultRow::EndTime)).value_or(r.TestStart);
   // A client with a page of its own is a link to it in the results: its text is the client.
   r.Client = cell(TResultRow::ClientAddress);
   if (std::string link, text; ParseHtmlAnchor(r.Client, link, text)) r.Client = text;
@@ -52,13 +32,13 @@ bool DatabaseRecordOfResultRow(const TResultTable& table, int row, TDatabaseTest
   r.TestType = cell(TResultRow::TestTypeName);
   const std::string connections = cell(TResultRow::SimulConnections);
   if (!connections.empty() && connections != "1") r.TestType += "(X" + connections + ")";
-  r.TestElapsed = CellNumber(cell(TResultRow::DurationSecs));
-  r.Lost = CellNumber(cell(TResultRow::FramesLost));
-  r.PseudoLoss = CellNumber(cell(TResultRow::PseudoLoss));
-  r.AvgDelay = CellNumber(cell(TResultRow::AvgDelay));
-  r.MaxDelay = CellNumber(cell(TResultRow::MaxDelay));
-  r.AvgJitter = CellNumber(cell(TResultRow::AvgJitter));
-  r.MaxJitter = CellNumber(cell(TResultRow::MaxJitter));
+  r.TestElapsed = number(TResultRow::DurationSecs);
+  r.Lost = number(TResultRow::FramesLost);
+  r.PseudoLoss = number(TResultRow::PseudoLoss);
+  r.AvgDelay = number(TResultRow::AvgDelay);
+  r.MaxDelay = number(TResultRow::MaxDelay);
+  r.AvgJitter = number(TResultRow::AvgJitter);
+  r.MaxJitter = number(TResultRow::MaxJitter);
   record = r;
   return true;
 }

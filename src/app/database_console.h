@@ -19,9 +19,6 @@ namespace corv {
 // (the runner exports only tests that got frames back) or without a readable start.
 bool DatabaseRecordOfResultRow(const TResultTable& table, int row, TDatabaseTestRecord& record);
 
-// "dd.mm.yyyy hh:mm:ss" as the program writes date-times; false for anything else.
-bool ParseDateTimeText(const std::string& text, LocalDateTime& value);
-
 struct TDatabaseExportOutcome {
   int Queued = 0;          // records put into the outbox
   int Skipped = 0;         // test rows without frames
